@@ -1,0 +1,37 @@
+#pragma once
+// The spine of the tool: one drop, the converters of the chosen mode in order, one message.
+// Free of any window toolkit, so the window, the command line and the tests share it.
+#include "common/Bas_Cmn.h"
+
+#include <string>
+#include <vector>
+
+using ConversionMode = int;  // 0 to 3: the index of the chosen Opt_Select button
+
+// The snapshot of one drop and of the option controls, as the window delivers them.
+struct ConversionRequest {
+    std::vector<std::string> DroppedFiles;
+    ConversionMode Mode = 0;
+    std::string Width = "1200";   // list text, "100" to "2000"; empty without a selection
+    std::string Height = "900";
+    std::string ZoomText = "07";  // list text, "01" to "18"; empty without a selection
+    std::string Key;              // as typed: not trimmed, line breaks kept
+    std::string ThinText = "01";  // list text, "01" to "100"
+    bool MarkEarth = false;
+    bool ShowMarks = true;
+    bool ShowLine = true;
+    std::string Ani = "0";  // "1" when Chk_Ani is checked
+    std::string Iti = "0";  // "1" when Chk_Iti is checked
+};
+
+// What the caller learns besides the boxes: whether the completion message was shown, and the
+// files the conversion left (the window ignores them; the command line prints them).
+struct DispatchOutcome {
+    bool Completed = false;
+    std::vector<std::string> WrittenFiles;
+};
+
+DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& request);
+
+// "07" -> "7": a list text as a whole number without leading zeros. Throws Cmn_Failure (13).
+std::string Main_WholeNumberText(const std::string& listText);

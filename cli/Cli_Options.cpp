@@ -1,0 +1,167 @@
+#include "Cli_Options.h"
+
+#include "common/Cmn_Text.h"
+
+namespace {
+
+bool Cli_SmallNumber(const std::string& value, int& n) {
+    if (!Cmn_AllDigits(value) || value.size() > 4) return false;
+    n = std::stoi(value);
+    return true;
+}
+
+std::string Cli_TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+}  // namespace
+
+const char* const Cli_UsageText =
+    "使い方: brackenfold-cli [OPTIONS] FILE...\n"
+    "Usage: brackenfold-cli [OPTIONS] FILE...\n"
+    "\n"
+    "Converts each FILE in turn, as one drop of that file on the window; the outputs go beside it.\n"
+    "\n"
+    "  --mode 0|1|2|3     0: GPS-CS1K log -> Mapple import text (default)\n"
+    "                     1: GPS-CS1K log -> Google Maps page, marker file, KML\n"
+    "                     2: Mapple import text -> page, marker file, KML\n"
+    "                     3: Mapple export data -> page, marker file, KML\n"
+    "  --width W          page width in px, 100 to 2000 by 100 (default 1200)\n"
+    "  --height H         page height in px, 100 to 2000 by 100 (default 900)\n"
+    "  --zoom Z           zoom level 1 to 18, written 7 or 07 (default 07)\n"
+    "  --key TEXT         Google Maps API key (default empty)\n"
+    "  --thin N           keep every N-th point on the page, 1 to 100 (default 01)\n"
+    "  --marks-only       markers without the line\n"
+    "  --line-only        the line without markers\n"
+    "  --pan              pan to the last point one second after loading\n"
+    "  --info             clickable markers with time and position (not with --line-only)\n"
+    "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --help             show this help\n"
+    "  --version          show the version\n"
+    "\n"
+    "Width, height, zoom and key saved by the window's save button are the defaults once saved.\n"
+    "Exit status: 0 every file converted, 1 any file failed, 2 usage error.\n";
+
+ConversionRequest Cli_DefaultRequest() { return ConversionRequest{}; }
+
+std::string Cli_SizeEntry(const std::string& value) {
+    if (value.empty() || value[0] == '0') return {};
+    int n = 0;
+    if (!Cli_SmallNumber(value, n) || n < 100 || n > 2000 || n % 100 != 0) return {};
+    return std::to_string(n);
+}
+
+std::string Cli_ZoomEntry(const std::string& value) {
+    int n = 0;
+    if (value.size() > 2 || !Cli_SmallNumber(value, n) || n < 1 || n > 18) return {};
+    return Cli_TwoDigits(n);
+}
+
+std::string Cli_ThinEntry(const std::string& value) {
+    int n = 0;
+    if (value.size() > 3 || !Cli_SmallNumber(value, n) || n < 1 || n > 100) return {};
+    return Cli_TwoDigits(n);
+}
+
+bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& defaults, Cli_Options& o,
+               std::string& error) {
+    o = Cli_Options{};
+    o.Request = defaults;
+    bool marksOnly = false;
+    bool lineOnly = false;
+    bool info = false;
+    bool earthTimes = false;
+    bool filesOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (filesOnly || a.empty() || a[0] != '-' || a == "-") {
+            o.Files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            filesOnly = true;
+            continue;
+        }
+        std::string name = a;
+        std::string value;
+        bool hasValue = false;
+        if (std::size_t eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) {
+                error = name + " には値が必要です (" + name + " needs a value)";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto entry = [&](std::string normalised, std::string& slot) -> bool {
+            if (normalised.empty()) {
+                error = name + " の値が一覧にありません: " + value + " (not an entry of its list)";
+                return false;
+            }
+            slot = normalised;
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            o.Help = true;
+        } else if (name == "--version" || name == "-V") {
+            o.Version = true;
+        } else if (name == "--mode") {
+            if (!takeValue()) return false;
+            if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
+                error = "--mode は 0, 1, 2, 3 のどれかです: " + value + " (--mode takes 0, 1, 2 or 3)";
+                return false;
+            }
+            o.Request.Mode = value[0] - '0';
+        } else if (name == "--width") {
+            if (!takeValue() || !entry(Cli_SizeEntry(value), o.Request.Width)) return false;
+        } else if (name == "--height") {
+            if (!takeValue() || !entry(Cli_SizeEntry(value), o.Request.Height)) return false;
+        } else if (name == "--zoom") {
+            if (!takeValue() || !entry(Cli_ZoomEntry(value), o.Request.ZoomText)) return false;
+        } else if (name == "--thin") {
+            if (!takeValue() || !entry(Cli_ThinEntry(value), o.Request.ThinText)) return false;
+        } else if (name == "--key") {
+            if (!takeValue()) return false;
+            o.Request.Key = value;
+        } else if (name == "--marks-only" && !hasValue) {
+            marksOnly = true;
+        } else if (name == "--line-only" && !hasValue) {
+            lineOnly = true;
+        } else if (name == "--pan" && !hasValue) {
+            o.Request.Ani = "1";
+        } else if (name == "--info" && !hasValue) {
+            info = true;
+        } else if (name == "--earth-times" && !hasValue) {
+            earthTimes = true;
+        } else {
+            error = "不明なオプションです: " + a + " (unknown option)";
+            return false;
+        }
+    }
+    if (o.Help || o.Version) return true;
+    if (marksOnly && lineOnly) {
+        error = "--marks-only と --line-only は同時に指定できません (not both at once)";
+        return false;
+    }
+    if (info && lineOnly) {
+        error = "--info は --line-only と同時に指定できません (the line has no markers to click)";
+        return false;
+    }
+    if (earthTimes && (o.Request.Mode == 0 || o.Request.Mode == 3)) {
+        error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if (o.Files.empty()) {
+        error = "ファイルが指定されていません (no FILE given)";
+        return false;
+    }
+    o.Request.ShowMarks = !lineOnly;
+    o.Request.ShowLine = !marksOnly;
+    o.Request.Iti = info ? "1" : "0";
+    o.Request.MarkEarth = earthTimes;
+    return true;
+}

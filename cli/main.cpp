@@ -1,0 +1,69 @@
+// brackenfold-cli: the conversions of the window for batch work and scripts.
+#include "app/Main_Dispatch.h"
+#include "cli/Cli_Options.h"
+#include "platform/Plat_Clock.h"
+#include "platform/Plat_MessageSink.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Boxes become lines: information on stdout, stop and exclamation on stderr.
+class Cli_PrintingSink : public Plat_MessageSink {
+public:
+    void show(const Plat_BoxMessage& m) override {
+        std::string text;
+        for (std::size_t i = 0; i < m.text.size(); ++i) {
+            if (m.text[i] == '\r' && i + 1 < m.text.size() && m.text[i + 1] == '\n') continue;
+            text += m.text[i];
+        }
+        std::ostream& os = (m.flags & 0x70) == Plat_BoxInformation ? std::cout : std::cerr;
+        os << text << '\n';
+        // The box keeps its fixed text; say here where the rejected line stands.
+        if (!m.file.empty() && m.text.find(m.file) == std::string::npos) {
+            std::cerr << "  " << m.file;
+            if (m.line > 0) std::cerr << ':' << m.line;
+            std::cerr << '\n';
+        }
+        os.flush();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Cli_Options options;
+    std::string error;
+    if (!Cli_Parse(args, Cli_DefaultRequest(), options, error)) {
+        std::cerr << "brackenfold-cli: " << error << "\n" << "詳しくは brackenfold-cli --help (see --help)\n";
+        return 2;
+    }
+    if (options.Help) {
+        std::cout << Cli_UsageText;
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << "brackenfold-cli 1.09\n";
+        return 0;
+    }
+    Cli_PrintingSink sink;
+    Plat_SystemClock clock;
+    Cmn_Env env{sink, clock, nullptr};
+    bool allCompleted = true;
+    for (const std::string& file : options.Files) {
+        ConversionRequest request = options.Request;
+        request.DroppedFiles = {file};
+        DispatchOutcome outcome = Main_DispatchDrop(env, request);
+        if (!outcome.Completed) {
+            allCompleted = false;
+            continue;
+        }
+        for (const std::string& written : outcome.WrittenFiles) std::cout << written << '\n';
+        std::cout.flush();
+    }
+    return allCompleted ? 0 : 1;
+}

@@ -1,0 +1,98 @@
+#include "Bas_Cmn.h"
+
+#include "Cmn_Texts.h"
+#include "platform/Plat_FileSystem.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+const char* Cmn_NumberText(int number) {
+    switch (number) {
+    case Cmn_ErrInvalidArgument: return "プロシージャの呼び出し、または引数が不正です。";
+    case Cmn_ErrIndexOutOfRange: return "インデックスが有効範囲にありません。";
+    case Cmn_ErrTypeMismatch: return "型が一致しません。";
+    case Cmn_ErrFileNotFound: return "ファイルが見つかりません。";
+    case Cmn_ErrDeviceIo: return "デバイス I/O エラーです。";
+    case Cmn_ErrDiskFull: return "ディスクの空き容量が不足しています。";
+    case Cmn_ErrPastEndOfFile: return "ファイルにこれ以上データがありません。";
+    case Cmn_ErrPermissionDenied: return "書き込みできません。アクセスが拒否されました。";
+    case Cmn_ErrPathFileAccess: return "パス名が無効です。";
+    case Cmn_ErrPathNotFound: return "パスが見つかりません。";
+    case Cmn_ErrRejectedInput: return Cmn_MsgInvalidInput;
+    default: return "予期しないエラーです。";
+    }
+}
+
+std::string Cmn_Where(const std::string& file, std::uint64_t line) {
+    if (file.empty()) return {};
+    std::string where = " (" + file;
+    if (line > 0) where += " " + std::to_string(line) + "行目";
+    return where + ")";
+}
+
+bool Cmn_ParentMissing(const std::string& path) {
+    std::string dir(Plat_DirPart(path));
+    if (dir.empty()) return false;
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Cmn_Failure::Cmn_Failure(int number, std::string description, std::string file, std::uint64_t line)
+    : std::runtime_error(description), number_(number), description_(std::move(description)),
+      file_(std::move(file)), line_(line) {}
+
+Cmn_Failure Cmn_MakeFailure(int number, const std::string& file, std::uint64_t line) {
+    return Cmn_Failure(number, Cmn_NumberText(number) + Cmn_Where(file, line), file, line);
+}
+
+Cmn_Failure Cmn_FromIoError(const Plat_IoError& error) {
+    bool opening = error.op() == Plat_IoOp::Open || error.op() == Plat_IoOp::Create;
+    int number;
+    switch (error.err()) {
+    case ENOENT: number = Cmn_ParentMissing(error.path()) ? Cmn_ErrPathNotFound : Cmn_ErrFileNotFound; break;
+    case ENOTDIR: number = Cmn_ErrPathNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: number = Cmn_ErrPermissionDenied; break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: number = Cmn_ErrDiskFull; break;
+    case EIO: number = Cmn_ErrDeviceIo; break;
+    default: number = opening ? Cmn_ErrPathFileAccess : Cmn_ErrDeviceIo; break;
+    }
+    return Cmn_Failure(number, Cmn_NumberText(number) + Cmn_Where(error.path(), 0), error.path());
+}
+
+void Cmn_ShowError(Cmn_Env& env, const std::string& number, const std::string& description,
+                   const std::string& file, std::uint64_t line) {
+    Plat_BoxMessage box;
+    box.text = std::string(Cmn_ErrNumberLabel) + number + "\r\n" + Cmn_ErrContentLabel + description;
+    box.flags = Plat_BoxStop;
+    box.title = Cmn_BoxTitle;
+    box.file = file;
+    box.line = line;
+    env.sink.show(box);
+}
+
+void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags) {
+    Plat_BoxMessage box;
+    box.text = prompt;
+    box.flags = flags;
+    box.title = Cmn_BoxTitle;
+    env.sink.show(box);
+}
+
+void Cmn_ReportFailure(Cmn_Env& env, const Cmn_Failure& failure) {
+    bool fixedText = failure.number() == Cmn_ErrIndexOutOfRange || failure.number() == Cmn_ErrRejectedInput;
+    Cmn_ShowError(env, std::to_string(failure.number()), fixedText ? Cmn_MsgInvalidInput : failure.description(),
+                  failure.file(), failure.line());
+}
+
+void Cmn_DeleteFile(const std::string& path) { Plat_DeleteFile(path); }
+
+bool Cmn_FileExists(const std::string& path) { return Plat_FileExists(path); }

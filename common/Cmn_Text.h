@@ -1,0 +1,36 @@
+#pragma once
+// Number pictures, number reading and the escaping of outside text for the files it enters.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a plain decimal number: optional sign, digits, optional "." and digits (no blanks, no
+// exponent). False for anything else, the empty text included.
+bool Cmn_ParseDecimal(std::string_view text, double& value);
+// True when the text is one or more ASCII digits.
+bool Cmn_AllDigits(std::string_view text);
+
+// "00": a whole number with at least two digits (5 -> "05", -1 -> "-01").
+std::string Cmn_Picture00(double whole);
+// "00.00": at least two integer digits and exactly two decimals, rounded.
+std::string Cmn_Picture00_00(double value);
+// "###.000000": integer digits without a leading zero, exactly six decimals (0.5 -> ".500000").
+std::string Cmn_PictureDeg6(double value);
+// Shortest plain decimal text of a value (7000 -> "7000").
+std::string Cmn_PlainNumber(double value);
+
+// Splits at every separator; an empty text yields no field at all, as the import rules expect.
+void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);
+
+// Valid UTF-8 for an XML file: bytes that are not UTF-8 and characters XML forbids become U+FFFD.
+std::string Cmn_Utf8Clean(std::string_view text);
+// XML text or attribute value: cleaned, with & < > " escaped.
+std::string Cmn_XmlText(std::string_view text);
+// Undoes the five predefined XML entities (the marker file's attribute values).
+std::string Cmn_XmlUnescape(std::string_view text);
+// Text for a CDATA section: cleaned, and "]]>" split so it cannot end the section.
+std::string Cmn_CdataText(std::string_view text);
+// A relative address inside a double-quoted script string in a CDATA section, fetched as exactly
+// the named file: "%", "#", "?", "\", quotes, "<", ">", "&", controls and non-UTF-8 bytes are
+// percent-encoded; letters, digits, blanks and other characters stay.
+std::string Cmn_ScriptUrlText(std::string_view name);

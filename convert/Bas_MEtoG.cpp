@@ -1,0 +1,113 @@
+#include "Bas_MEtoG.h"
+
+#include "common/Cmn_Text.h"
+#include "platform/Plat_LineReader.h"
+#include "platform/Plat_LineWriter.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// "経度[世界測地系],緯度[世界測地系]" in UTF-8 and in Shift_JIS (code page 932).
+constexpr std::string_view kHeaderUtf8 = "経度[世界測地系],緯度[世界測地系]";
+constexpr std::string_view kHeaderSjis =
+    "\x8C\x6F\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E],\x88\xDC\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E]";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::uint64_t kProgressEvery = 1 << 16;
+
+}  // namespace
+
+bool MEtoG_IsHeader(std::string_view line) {
+    if (line.substr(0, kHeaderSjis.size()) == kHeaderSjis) return true;
+    if (line.substr(0, kUtf8Bom.size()) == kUtf8Bom) line.remove_prefix(kUtf8Bom.size());
+    return line.substr(0, kHeaderUtf8.size()) == kHeaderUtf8;
+}
+
+void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>& fields) {
+    if (fields.size() < 2) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+    record.Time = "00:00:00";  // the export data holds no time
+    record.Latitude.assign(fields[1]);
+    record.Longitude.assign(fields[0]);
+}
+
+std::string MEtoG_Coordinate(std::string_view text) {
+    double v = 0;
+    if (!Cmn_ParseDecimal(text, v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    double degrees = std::floor(v / 3600000.0);
+    double minutes = std::floor((v - 3600000.0 * degrees) / 60000.0);
+    double seconds = ((v - 3600000.0 * degrees) - 60000.0 * minutes) / 1000.0;
+    return Cmn_Picture00(degrees) + "." + Cmn_Picture00(minutes) + "." + Cmn_Picture00_00(seconds);
+}
+
+std::string MEtoG_FormatRecord(const ImportRecord& record) {
+    return StoMI_ImportLine(record.Time, MEtoG_Coordinate(record.Latitude), MEtoG_Coordinate(record.Longitude),
+                            record.Code, record.Mark);
+}
+
+bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    Cmn_DeleteFile(outputPath);
+
+    std::optional<Plat_LineWriter> out;
+    try {
+        out.emplace(outputPath);
+    } catch (const Plat_IoError& e) {
+        Cmn_ReportFailure(env, Cmn_FromIoError(e));
+        Cmn_DeleteFile(outputPath);
+        return false;
+    }
+
+    std::optional<Plat_LineReader> in;
+    auto fail = [&](const Cmn_Failure& failure) {
+        Cmn_ReportFailure(env, failure);
+        if (in) in->close();
+        out->abandon();
+        Cmn_DeleteFile(outputPath);
+        return false;
+    };
+    try {
+        in.emplace(inputPath);
+        std::vector<std::string_view> fields;
+        ImportRecord record;
+        std::string prevLongitude;
+        std::string prevLatitude;
+        std::string_view text;
+        bool first = true;
+        while (!in->atEnd()) {
+            in->next(text);
+            if (first) {
+                first = false;
+                if (!MEtoG_IsHeader(text)) {
+                    in->close();
+                    out->abandon();
+                    Cmn_DeleteFile(outputPath);
+                    Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, inputPath, 1));
+                    return false;
+                }
+                // The first data line follows the header at once, without an end test.
+                if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, 2));
+            }
+            std::string line;
+            try {
+                Cmn_Split(text, ',', fields);
+                MEtoG_FillRecord(record, fields);
+                // Converted before the duplicate test, so a bad repeated line still fails.
+                line = MEtoG_FormatRecord(record);
+            } catch (const Cmn_Fault& bad) {
+                return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
+            }
+            if (record.Longitude != prevLongitude || record.Latitude != prevLatitude) out->writeLine(line);
+            prevLongitude.swap(record.Longitude);
+            prevLatitude.swap(record.Latitude);
+            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
+                Cmn_Progress(env, Plat_ProgressStep::ExportData, in->bytesConsumed(), in->fileSize());
+        }
+        Cmn_Progress(env, Plat_ProgressStep::ExportData, in->bytesConsumed(), in->fileSize());
+        in->close();
+        out->close();
+        return true;
+    } catch (const Plat_IoError& e) {
+        return fail(Cmn_FromIoError(e));
+    }
+}

@@ -1,0 +1,166 @@
+#include "Bas_StoMI.h"
+
+#include "common/Cmn_Text.h"
+#include "platform/Plat_FileSystem.h"
+#include "platform/Plat_LineReader.h"
+#include "platform/Plat_LineWriter.h"
+
+#include <optional>
+
+namespace {
+
+constexpr std::uint64_t kProgressEvery = 1 << 16;
+
+}  // namespace
+
+std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now) {
+    std::string_view path = inputPath;
+    std::string out(Plat_DirPart(path));
+    out += now.date;
+    out += now.time;
+    out += '_';
+    out += Plat_FileName(path);
+    out += ".txt";
+    return out;
+}
+
+void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields) {
+    if (fields.size() < 15) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+    std::string_view* slots[] = {&gga.SentenceId, &gga.UtcTime, &gga.Latitude, &gga.NorthSouth,
+                                 &gga.Longitude, &gga.EastWest, &gga.FixQuality, &gga.SatelliteCount,
+                                 &gga.Hdop, &gga.Altitude, &gga.AltitudeUnit, &gga.GeoidSeparation,
+                                 &gga.GeoidUnit, &gga.DgpsAge, &gga.StationAndChecksum};
+    for (std::size_t i = 0; i < 15; ++i) *slots[i] = fields[i];
+}
+
+std::string StoMI_JapanTime(std::string_view utcTime) {
+    // Fractions of a second (hhmmss.sss) are allowed by NMEA; the time is what stands before them.
+    std::string_view t = utcTime.substr(0, utcTime.find('.'));
+    if (t.size() < 4) throw Cmn_Fault{Cmn_ErrInvalidArgument};
+    std::string_view hourText = t.substr(0, t.size() - 4);
+    if (!Cmn_AllDigits(hourText)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    // Only the last two digits of an hour ever stand, so longer digit runs cannot overflow.
+    std::string_view tail = hourText.size() > 4 ? hourText.substr(hourText.size() - 4) : hourText;
+    int hour = 0;
+    for (char c : tail) hour = hour * 10 + (c - '0');
+    hour += 9;  // Japan Standard Time, no daylight saving
+    if (hour >= 24) hour -= 24;
+    std::string hh = std::to_string(hour);
+    if (hh.size() < 2) hh.insert(0, 1, '0');
+    else hh = hh.substr(hh.size() - 2);
+    std::string out = hh;
+    out += ':';
+    out += t.substr(t.size() - 4, 2);
+    out += ':';
+    out += t.substr(t.size() - 2);
+    return out;
+}
+
+std::string StoMI_Coordinate(std::string_view c) {
+    std::size_t dot = c.find('.');
+    // Without a "." the whole text stands where the fraction of a minute would.
+    std::string_view fraction = dot == std::string_view::npos ? c : c.substr(dot + 1);
+    if (!Cmn_AllDigits(fraction)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    if (dot == std::string_view::npos || dot < 2) throw Cmn_Fault{Cmn_ErrInvalidArgument};
+    // N x 60 / 10^k, with N the k digits of the fraction.
+    std::string digits = "0.";
+    digits += fraction;
+    double f = 0;
+    Cmn_ParseDecimal(digits, f);
+    std::string out(c.substr(0, dot - 2));
+    out += '.';
+    out += c.substr(dot - 2, 2);
+    out += '.';
+    out += Cmn_Picture00_00(f * 60.0);
+    return out;
+}
+
+std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
+                             std::string_view code, std::string_view mark) {
+    std::string line;
+    line.reserve(time.size() + lat.size() + lng.size() + code.size() + mark.size() + 4);
+    line += time;
+    line += ',';
+    line += lat;
+    line += ',';
+    line += lng;
+    line += ',';
+    line += code;
+    line += ',';
+    line += mark;
+    return line;
+}
+
+void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::string& line) {
+    record.Time = StoMI_JapanTime(gga.UtcTime);
+    record.Latitude.assign(gga.Latitude);
+    record.Longitude.assign(gga.Longitude);
+    line = StoMI_ImportLine(record.Time, StoMI_Coordinate(record.Latitude), StoMI_Coordinate(record.Longitude),
+                            record.Code, record.Mark);
+}
+
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    Cmn_DeleteFile(outputPath);
+
+    std::optional<Plat_LineWriter> out;
+    try {
+        out.emplace(outputPath);
+    } catch (const Plat_IoError& e) {
+        Cmn_ReportFailure(env, Cmn_FromIoError(e));
+        Cmn_DeleteFile(outputPath);
+        return false;
+    }
+
+    std::optional<Plat_LineReader> in;
+    auto fail = [&](const Cmn_Failure& failure) {
+        // The report comes first; the files stay until the user has closed it.
+        Cmn_ReportFailure(env, failure);
+        if (in) in->close();
+        out->abandon();
+        Cmn_DeleteFile(outputPath);
+        return false;
+    };
+    try {
+        in.emplace(inputPath);
+        std::vector<std::string_view> fields;
+        GgaRecord gga;
+        ImportRecord record;
+        std::string line;
+        std::string_view text;
+        bool first = true;
+        while (!in->atEnd()) {
+            in->next(text);
+            if (first) {
+                first = false;
+                if (text.find("wgs-84") == std::string_view::npos || text.find("@Sonygps") == std::string_view::npos) {
+                    in->close();
+                    out->abandon();
+                    Cmn_DeleteFile(outputPath);
+                    Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, inputPath, in->lineNumber()));
+                    return false;
+                }
+                // The header is followed by the first sentence at once, without an end test.
+                if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, in->lineNumber() + 1));
+            }
+            try {
+                Cmn_Split(text, ',', fields);
+                if (fields.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+                if (fields[0] != "$GPGGA") continue;
+                StoMI_SplitGga(gga, fields);
+                StoMI_FormatImportLine(record, gga, line);
+            } catch (const Cmn_Fault& bad) {
+                return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
+            }
+            out->writeLine(line);
+            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
+                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
+        }
+        Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
+        in->close();
+        out->close();
+        return true;
+    } catch (const Plat_IoError& e) {
+        return fail(Cmn_FromIoError(e));
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The Mapple import text and its first writer: a Sony GPS-CS1K NMEA log to Mapple import text.
+#include "common/Bas_Cmn.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of Mapple import text before it is written.
+struct ImportRecord {
+    std::string Time;       // HH:MM:SS
+    std::string Latitude;   // source text: NMEA ddmm.mmmm, or thousandths of a second of arc
+    std::string Longitude;  // same form as Latitude
+    std::string Code = "17";
+    std::string Mark = "/";
+};
+
+// The first 15 fields of a "$GPGGA" sentence.
+struct GgaRecord {
+    std::string_view SentenceId, UtcTime, Latitude, NorthSouth, Longitude, EastWest, FixQuality,
+        SatelliteCount, Hdop, Altitude, AltitudeUnit, GeoidSeparation, GeoidUnit, DgpsAge,
+        StationAndChecksum;
+};
+
+// The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt".
+std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now);
+
+// GPS-CS1K log -> Mapple import text beside it. outputPath is set before any file is touched.
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath);
+
+// Copies fields 0 to 14; fewer than 15 fields fail with number 9.
+void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields);
+// Fills the record from the GGA fields and gives the output line (without line end).
+void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::string& line);
+// UTC hhmmss[.sss] -> Japan time HH:MM:SS. Throws Cmn_Failure (5 or 13) on a bad time.
+std::string StoMI_JapanTime(std::string_view utcTime);
+// NMEA ddmm.mmmm -> D.MM.SS.ss. Throws Cmn_Failure (5 or 13) on a bad coordinate.
+std::string StoMI_Coordinate(std::string_view nmea);
+// The line of a filled record whose coordinates are already in D.MM.SS.ss.
+std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
+                             std::string_view code, std::string_view mark);

@@ -1,0 +1,197 @@
+#include "Bas_GoogleEarth.h"
+
+#include "common/Cmn_Config.h"
+#include "common/Cmn_Text.h"
+#include "platform/Plat_FileSystem.h"
+#include "platform/Plat_LineReader.h"
+#include "platform/Plat_LineWriter.h"
+
+#include <optional>
+
+namespace {
+
+constexpr std::uint64_t kProgressEvery = 1 << 16;
+
+// VB's Mid with a checked length: a negative length is an invalid argument.
+std::string_view GoogleEarth_Mid(std::string_view text, long long start, long long length) {
+    if (length < 0) throw Cmn_Fault{Cmn_ErrInvalidArgument};
+    if (start > static_cast<long long>(text.size())) return {};
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+}
+
+std::string GoogleEarth_Time(std::string_view t) {
+    std::string out(t.substr(0, 2));
+    out += ':';
+    out += t.size() >= 3 ? t.substr(2, 2) : std::string_view();
+    out += ':';
+    out += t.size() >= 2 ? t.substr(t.size() - 2) : t;
+    return out;
+}
+
+// The ranges come from the zoom text only when a placemark needs them.
+double GoogleEarth_Zoom(const std::string& zoom) {
+    double z = 0;
+    if (!Cmn_ParseDecimal(zoom, z)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    return z;
+}
+
+void GoogleEarth_WriteMarkerPlacemark(Plat_LineWriter& kml, const GoogleEarth_Marker& m, bool markEarth,
+                                      const std::string& range) {
+    const std::string Q = "\"";
+    const std::string lat = Cmn_XmlText(m.Lat);
+    const std::string lng = Cmn_XmlText(m.Lng);
+    kml.writeLine("  <Placemark>");
+    kml.writeLine(markEarth ? "    <name>" + Cmn_XmlText(m.Time) + "</name>" : std::string("    <name></name>"));
+    kml.writeLine("    <LookAt>");
+    kml.writeLine("      <longitude>" + lng + "</longitude>");
+    kml.writeLine("      <latitude>" + lat + "</latitude>");
+    kml.writeLine("      <range>" + range + "</range>");
+    kml.writeLine("      <tilt>0</tilt>");
+    kml.writeLine("      <heading>0</heading>");
+    kml.writeLine("    </LookAt>");
+    kml.writeLine("    <Point>");
+    kml.writeLine("      <coordinates>" + lng + "," + lat + ",0</coordinates>");
+    kml.writeLine("    </Point>");
+    kml.writeLine("    <description>");
+    if (markEarth)
+        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    time=" + Cmn_CdataText(m.Time) + "<BR>    latitude=" + Cmn_CdataText(m.Lat) + "<BR>    longitude=" + Cmn_CdataText(m.Lng) + "]]> ");
+    else
+        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    latitude=" + Cmn_CdataText(m.Lat) + "<BR>    longitude=" + Cmn_CdataText(m.Lng) + "]]> ");
+    kml.writeLine("    </description>");
+    kml.writeLine("    <max_url>");
+    kml.writeLine("      <![CDATA[ (<a href=" + Q + "javascript:jump('http://')" + Q + ">read more</a>) ]]>");
+    kml.writeLine("    </max_url>");
+    kml.writeLine("  </Placemark>");
+}
+
+}  // namespace
+
+std::string GoogleEarth_KmlPath(const std::string& markerPath) {
+    std::size_t sep = Plat_LastSeparator(markerPath);
+    std::size_t dot = markerPath.rfind('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return markerPath + ".kml";
+    return markerPath.substr(0, dot + 1) + "kml";
+}
+
+std::string GoogleEarth_FolderName(const std::string& markerPath) {
+    std::string_view name = Plat_FileName(markerPath);
+    std::size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+void GoogleEarth_ParseMarkerLine(std::string_view line, GoogleEarth_Marker& marker) {
+    // Each search starts one past the last hit; a miss answers 0, so the next starts at 1 again.
+    long long q[6];
+    long long start = 1;
+    for (long long& pos : q) {
+        std::size_t hit = line.find('"', static_cast<std::size_t>(start - 1));
+        pos = hit == std::string_view::npos ? 0 : static_cast<long long>(hit) + 1;
+        start = pos + 1;
+    }
+    std::string_view time = GoogleEarth_Mid(line, q[0] + 1, q[1] - q[0] - 1);
+    std::string_view lat = GoogleEarth_Mid(line, q[2] + 1, q[3] - q[2] - 1);
+    std::string_view lng = GoogleEarth_Mid(line, q[4] + 1, q[5] - q[4] - 1);
+    // The marker file is XML: its attribute values are read back as the text they stand for.
+    marker.Time = GoogleEarth_Time(Cmn_XmlUnescape(time));
+    marker.Lat = Cmn_XmlUnescape(lat);
+    marker.Lng = Cmn_XmlUnescape(lng);
+}
+
+bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markEarth, bool showMarks,
+                         bool showLine, const std::string& zoom, std::string* kmlPathOut) {
+    const std::string kmlPath = GoogleEarth_KmlPath(markerPath);
+    if (kmlPathOut) *kmlPathOut = kmlPath;
+    Cmn_DeleteFile(kmlPath);
+
+    std::optional<Plat_LineWriter> kml;
+    std::optional<Plat_LineReader> in;
+    auto fail = [&](const Cmn_Failure& failure) {
+        Cmn_ReportFailure(env, failure);
+        if (in) in->close();
+        if (kml) kml->abandon();
+        Cmn_DeleteFile(kmlPath);
+        return false;
+    };
+    std::uint64_t lineNo = 0;
+    try {
+        const std::string Q = "\"";
+        kml.emplace(kmlPath);
+        kml->writeLine("<?xml version=" + Q + "1.0" + Q + " encoding=" + Q + "UTF-8" + Q + "?>");
+        kml->writeLine("<kml xmlns=" + Q + "http://earth.google.com/kml/2.0" + Q + ">");
+        kml->writeLine("<Folder>");
+        kml->writeLine("  <name>" + Cmn_XmlText(GoogleEarth_FolderName(markerPath)) + "</name>");
+        kml->writeLine("  <description>Tool Create By Pelliford(<a href=" + Q + Cmn_MakerHomePage + Q + ">Click!</a>)</description>");
+        kml->writeLine("  <Style id=" + Q + "yellow" + Q + ">");
+        kml->writeLine("    <LabelStyle id=" + Q + "yellow_label" + Q + ">");
+        kml->writeLine("      <color>ff00ffff</color>");
+        kml->writeLine("    </LabelStyle>");
+        kml->writeLine("    <LineStyle id=" + Q + "yellow_line" + Q + ">");
+        kml->writeLine("      <width>2</width>");
+        kml->writeLine("      <color>ff00ffff</color>");
+        kml->writeLine("    </LineStyle>");
+        kml->writeLine("  </Style>");
+
+        // First pass: every marker line is parsed (a bad one fails the conversion even when no
+        // marks are wanted) and gets its placemark.
+        GoogleEarth_Marker marker;
+        std::string lastLat;
+        std::string lastLng;
+        std::string markRange;
+        in.emplace(markerPath);
+        const std::uint64_t total = in->fileSize() * (showLine ? 2 : 1);
+        std::string_view line;
+        while (in->next(line)) {
+            lineNo = in->lineNumber();
+            if (line.find("time") == std::string_view::npos) continue;
+            GoogleEarth_ParseMarkerLine(line, marker);
+            lastLat = marker.Lat;
+            lastLng = marker.Lng;
+            if (showMarks) {
+                if (markRange.empty()) markRange = Cmn_PlainNumber(GoogleEarth_Zoom(zoom) * 1000);
+                GoogleEarth_WriteMarkerPlacemark(*kml, marker, markEarth, markRange);
+            }
+            if ((lineNo & (kProgressEvery - 1)) == 0) Cmn_Progress(env, Plat_ProgressStep::Kml, in->bytesConsumed(), total);
+        }
+        in->close();
+
+        if (showLine) {
+            kml->writeLine("  <Placemark>");
+            kml->writeLine("    <name>LineString</name>");
+            kml->writeLine("    <LookAt>");
+            kml->writeLine("      <longitude>" + Cmn_XmlText(lastLng) + "</longitude>");
+            kml->writeLine("      <latitude>" + Cmn_XmlText(lastLat) + "</latitude>");
+            kml->writeLine("      <range>" + Cmn_PlainNumber((GoogleEarth_Zoom(zoom) * 10000) * 1.5) + "</range>");
+            kml->writeLine("      <tilt>0</tilt>");
+            kml->writeLine("      <heading>0</heading>");
+            kml->writeLine("    </LookAt>");
+            kml->writeLine("    <styleUrl>#yellow</styleUrl>");
+            kml->writeLine("    <LineString>");
+            kml->writeLine("      <coordinates>");
+            // Second pass over the marker file, so the line's coordinates are never held in memory.
+            const std::uint64_t firstPass = in->fileSize();
+            in.emplace(markerPath);
+            while (in->next(line)) {
+                lineNo = in->lineNumber();
+                if (line.find("time") == std::string_view::npos) continue;
+                GoogleEarth_ParseMarkerLine(line, marker);
+                kml->writeLine("      " + Cmn_XmlText(marker.Lng) + "," + Cmn_XmlText(marker.Lat) + ",0");
+                if ((lineNo & (kProgressEvery - 1)) == 0)
+                    Cmn_Progress(env, Plat_ProgressStep::Kml, firstPass + in->bytesConsumed(), total);
+            }
+            in->close();
+            kml->writeLine("");
+            kml->writeLine("      </coordinates>");
+            kml->writeLine("    </LineString>");
+            kml->writeLine("  </Placemark>");
+        }
+        kml->writeLine("</Folder>");
+        kml->writeLine("</kml>");
+        kml->close();
+        Cmn_Progress(env, Plat_ProgressStep::Kml, total, total);
+        return true;
+    } catch (const Cmn_Fault& bad) {
+        return fail(Cmn_MakeFailure(bad.number, markerPath, lineNo));
+    } catch (const Plat_IoError& e) {
+        return fail(Cmn_FromIoError(e));
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Mapple import text -> marker file and Google Maps page: names, track reading, marker file, page.
+#include "common/Bas_Cmn.h"
+#include "platform/Plat_LineWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One accepted line of Mapple import text.
+struct TrackPoint {
+    std::string TimeDigits;  // hhmmss
+    std::string Lat;         // decimal degrees, "###.000000"
+    std::string Lng;
+    std::string Code;
+    std::string Mark;
+};
+
+// The names one call derives from the import path and the clock.
+struct StoG_Paths {
+    std::string InputFileName;   // the import file's name, extension included
+    std::string PagePath;        // directory + date + time + "_" + name with ".htm" for its extension
+    std::string MarkerPath;      // PagePath with "xml" for "htm"
+    std::string MarkerFileName;  // MarkerPath without its directory
+};
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now);
+
+enum class StoG_LineKind { Skip, BadLine, Point };
+// One line of the import file (without line end). Throws Cmn_Fault (5, 9, 13) for a line of the
+// right form that cannot be converted.
+StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point);
+// "D.MM.SS.ss" -> decimal degrees as "###.000000". Throws Cmn_Fault (5 or 13).
+std::string StoG_DmsToDegrees(std::string_view text);
+// The marker file's line for one point.
+std::string StoG_MarkerLine(const TrackPoint& point);
+
+// The options of the page, as the dispatch passes them.
+struct StoG_PageOptions {
+    std::string Key;
+    std::string Width;
+    std::string Height;
+    std::string Zoom;
+    std::string Ani;  // "1": pan to the last point after a second
+    bool ShowMarks = true;
+    bool ShowLine = true;
+    std::string Iti;  // "1": clickable information markers
+    std::string ThinDivisor;
+};
+
+// What the page takes from the track.
+struct StoG_TrackSummary {
+    std::string FirstLat, FirstLng, LastLat, LastLng;
+    std::uint64_t PointCount = 0;
+};
+
+// Import text -> marker file and page beside it; markerPath is set before any file is touched.
+bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
+                  std::string& markerPath, std::string* pagePath = nullptr);
+
+// The page, line by line, to an open file. Throws Plat_IoError when a line cannot be written.
+void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& options, const StoG_TrackSummary& track,
+                    const std::string& inputFileName, const std::string& markerFileName);
+void StoG_WriteMarkerScript(Plat_LineWriter& page, const std::string& iti, const std::string& thinDivisor,
+                            std::uint64_t pointCount, const std::string& markerFileName);
+void StoG_WriteLineScript(Plat_LineWriter& page, const std::string& thinDivisor, std::uint64_t pointCount,
+                          const std::string& markerFileName);

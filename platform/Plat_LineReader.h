@@ -1,0 +1,42 @@
+#pragma once
+// Reads a text file line by line in large blocks. A line ends at LF; a CR right before the LF
+// belongs to the line end, so CR LF and LF files read alike. A final line end starts no new line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Plat_LineReader {
+public:
+    // Opens the file for reading; throws Plat_IoError when it cannot.
+    explicit Plat_LineReader(const std::string& path);
+    ~Plat_LineReader();
+    Plat_LineReader(const Plat_LineReader&) = delete;
+    Plat_LineReader& operator=(const Plat_LineReader&) = delete;
+
+    // True when no further line can be read.
+    bool atEnd();
+    // Gives the next line without its line end; the view lives until the next call.
+    // Returns false at the end of the file. Throws Plat_IoError on a read failure.
+    bool next(std::string_view& line);
+    // Number of the line last given by next(), counted from 1.
+    std::uint64_t lineNumber() const { return lineNumber_; }
+    std::uint64_t bytesConsumed() const { return consumed_; }
+    std::uint64_t fileSize() const { return size_; }
+    const std::string& path() const { return path_; }
+    void close();
+
+private:
+    bool fill();
+
+    std::string path_;
+    int fd_ = -1;
+    std::vector<char> block_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool eof_ = false;
+    std::string carry_;  // a line that spans two blocks
+    std::uint64_t lineNumber_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t size_ = 0;
+};

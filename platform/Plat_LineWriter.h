@@ -1,0 +1,45 @@
+#pragma once
+// Writes text lines, each ended by CR LF, through a large buffer. The file is opened for
+// appending and created when missing; every write failure surfaces as Plat_IoError, at the
+// latest when the file is closed, so a full disk is never reported as success.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Plat_LineWriter {
+public:
+    // Opens (creating) the file for appending; throws Plat_IoError when it cannot.
+    explicit Plat_LineWriter(const std::string& path);
+    ~Plat_LineWriter();  // closes without reporting: only for paths that already failed
+    Plat_LineWriter(const Plat_LineWriter&) = delete;
+    Plat_LineWriter& operator=(const Plat_LineWriter&) = delete;
+
+    // Appends raw text without a line end.
+    void write(std::string_view text);
+    // Appends the text and CR LF.
+    void writeLine(std::string_view text) {
+        write(text);
+        write("\r\n");
+    }
+    // Flushes and closes; throws Plat_IoError when anything could not be written.
+    void close();
+    // Closes without reporting, for the clean-up after a failure.
+    void abandon();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Test hook: when set, writing fails with ENOSPC once this many bytes have gone to the file
+    // (simulates a full disk on machines where no small file system can be mounted).
+    static void setFailAfterBytes(std::int64_t bytes) { failAfter_ = bytes; }
+
+private:
+    void flush();
+
+    std::string path_;
+    int fd_ = -1;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
+    static inline std::int64_t failAfter_ = -1;
+};

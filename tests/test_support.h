@@ -1,0 +1,63 @@
+#pragma once
+// Shared pieces of the tests: a recording message sink, a fixed clock and a scratch folder.
+#include "common/Bas_Cmn.h"
+
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct RecordingSink : Plat_MessageSink {
+    std::vector<Plat_BoxMessage> boxes;
+    void show(const Plat_BoxMessage& m) override { boxes.push_back(m); }
+};
+
+struct FixedClock : Plat_Clock {
+    Plat_DateTime value;
+    explicit FixedClock(std::string date = "20090715", std::string time = "015709") : value{date, time} {}
+    Plat_DateTime now() override { return value; }
+};
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        static int counter = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("brackenfold-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+        return file(name);
+    }
+    // Every regular file below the folder, by name relative to it, with its bytes.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            out[std::filesystem::relative(e.path(), path).string()] = ss.str();
+        }
+        return out;
+    }
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}

@@ -1,0 +1,244 @@
+// The line-level rules of each converter: times, coordinates, names, marker lines, options.
+#include "app/Main_Dispatch.h"
+#include "cli/Cli_Options.h"
+#include "convert/Bas_MEtoG.h"
+#include "common/Cmn_Text.h"
+#include "convert/Bas_StoMI.h"
+#include "output/Bas_GoogleEarth.h"
+#include "output/Bas_StoG.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The number of the Cmn_Fault a call throws, or 0 when it throws none.
+template <typename F>
+int FaultOf(F f) {
+    try {
+        f();
+    } catch (const Cmn_Fault& fault) {
+        return fault.number;
+    }
+    return 0;
+}
+}  // namespace
+
+TEST(GpsLogRules, UtcBecomesJapanTime) {
+    struct Case { const char* utc; const char* jst; } cases[] = {
+        {"053012", "14:30:12"}, {"000000", "09:00:00"}, {"145959", "23:59:59"}, {"150000", "00:00:00"},
+        {"230000", "08:00:00"}, {"032908.379", "12:29:08"}, {"53012", "14:30:12"}, {"993012", "84:30:12"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoMI_JapanTime(c.utc), c.jst) << c.utc;
+    EXPECT_EQ(FaultOf([] { StoMI_JapanTime("3012"); }), 13);  // no hour at all
+    EXPECT_EQ(FaultOf([] { StoMI_JapanTime("012"); }), 5);    // too short
+    EXPECT_EQ(FaultOf([] { StoMI_JapanTime(""); }), 5);
+    EXPECT_EQ(FaultOf([] { StoMI_JapanTime("x53012"); }), 13);
+}
+
+TEST(GpsLogRules, NmeaCoordinateBecomesDegreesMinutesSeconds) {
+    struct Case { const char* nmea; const char* dms; } cases[] = {
+        {"3541.2345", "35.41.14.07"}, {"13945.1234", "139.45.07.40"}, {"3541.99995", "35.41.60.00"},
+        {"00512.5", "005.12.30.00"}, {"00512.3456", "005.12.20.74"}, {"41.5", ".41.30.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoMI_Coordinate(c.nmea), c.dms) << c.nmea;
+    struct Bad { const char* nmea; int number; } bad[] = {
+        {"", 13}, {"3541.", 13}, {"3541.2a", 13}, {"3541", 5}, {"1.5", 5}, {".5", 5}, {"3541.-5", 13},
+    };
+    for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoMI_Coordinate(b.nmea); }), b.number) << b.nmea;
+}
+
+TEST(GpsLogRules, TheWorkedGgaLine) {
+    std::vector<std::string_view> fields;
+    Cmn_Split("$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", ',', fields);
+    GgaRecord gga;
+    StoMI_SplitGga(gga, fields);
+    ImportRecord record;
+    std::string line;
+    StoMI_FormatImportLine(record, gga, line);
+    EXPECT_EQ(line, "14:30:12,35.41.14.07,139.45.07.40,17,/");
+    EXPECT_EQ(record.Latitude, "3541.2345");  // the record keeps the source text
+    fields.pop_back();
+    EXPECT_EQ(FaultOf([&] { StoMI_SplitGga(gga, fields); }), 9);
+}
+
+TEST(GpsLogRules, OutputNameKeepsTheExtension) {
+    EXPECT_EQ(StoMI_OutputPath("/gps/0715.log", {"20090715", "015709"}), "/gps/20090715015709_0715.log.txt");
+    EXPECT_EQ(StoMI_OutputPath("0715.log", {"20090715", "015709"}), "20090715015709_0715.log.txt");
+    EXPECT_EQ(StoMI_OutputPath("/my.dir/export.csv", {"20090715", "015709"}), "/my.dir/20090715015709_export.csv.txt");
+}
+
+TEST(ExportRules, ThousandthsOfASecondBecomeDegreesMinutesSeconds) {
+    struct Case { const char* v; const char* dms; } cases[] = {
+        {"128466000", "35.41.06.00"}, {"503100000", "139.45.00.00"}, {"503100000.0", "139.45.00.00"},
+        {"18000000", "05.00.00.00"}, {"0", "00.00.00.00"}, {"128466123", "35.41.06.12"}, {"3599999", "00.59.60.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+    for (const char* bad : {"", "abc", "1e9", " 5", "12,5"}) EXPECT_EQ(FaultOf([&] { MEtoG_Coordinate(bad); }), 13) << bad;
+}
+
+TEST(ExportRules, LongitudeComesFirstInTheInputAndSecondInTheLine) {
+    std::vector<std::string_view> fields;
+    Cmn_Split("503100000,128466000,extra", ',', fields);
+    ImportRecord r;
+    MEtoG_FillRecord(r, fields);
+    EXPECT_EQ(MEtoG_FormatRecord(r), "00:00:00,35.41.06.00,139.45.00.00,17,/");
+    Cmn_Split("503100000", ',', fields);
+    EXPECT_EQ(FaultOf([&] { MEtoG_FillRecord(r, fields); }), 9);
+    Cmn_Split("", ',', fields);
+    EXPECT_EQ(FaultOf([&] { MEtoG_FillRecord(r, fields); }), 9);
+}
+
+TEST(ExportRules, HeaderInShiftJisOrUtf8) {
+    const std::string sjis = "\x8C\x6F\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E],\x88\xDC\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E]";
+    EXPECT_TRUE(MEtoG_IsHeader(sjis));
+    EXPECT_TRUE(MEtoG_IsHeader(sjis + ",名称"));
+    EXPECT_TRUE(MEtoG_IsHeader("経度[世界測地系],緯度[世界測地系]"));
+    EXPECT_TRUE(MEtoG_IsHeader("\xEF\xBB\xBF経度[世界測地系],緯度[世界測地系],x"));
+    EXPECT_FALSE(MEtoG_IsHeader(" 経度[世界測地系],緯度[世界測地系]"));
+    EXPECT_FALSE(MEtoG_IsHeader("経度[日本測地系],緯度[日本測地系]"));
+    EXPECT_FALSE(MEtoG_IsHeader("経度[世界測地系]"));
+    EXPECT_FALSE(MEtoG_IsHeader(""));
+}
+
+TEST(TrackReading, DegreesMinutesSecondsBecomeDecimalDegrees) {
+    struct Case { const char* dms; const char* deg; } cases[] = {
+        {"35.41.14.07", "35.687242"}, {"139.45.07.40", "139.752056"}, {"0.30.00.00", ".500000"},
+        {"35.41.60.00", "35.700000"}, {"005.12.20.74", "5.205761"}, {"-1.30.00.00", "-.500000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoG_DmsToDegrees(c.dms), c.deg) << c.dms;
+    struct Bad { const char* dms; int number; } bad[] = {
+        {"35", 5}, {"35.41", 5}, {"", 5}, {"a.41.14.07", 13}, {"35..14.07", 13}, {"35.41.14.07.1", 13}, {".41.1", 13},
+    };
+    for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(b.dms); }), b.number) << b.dms;
+}
+
+TEST(TrackReading, LineFormAndFields) {
+    TrackPoint p;
+    EXPECT_EQ(StoG_ParseLine("", p), StoG_LineKind::Skip);
+    EXPECT_EQ(StoG_ParseLine("    ", p), StoG_LineKind::Skip);
+    ASSERT_EQ(StoG_ParseLine("  14:30:12,35.41.14.07,139.45.07.40,17,/  ", p), StoG_LineKind::Point);
+    EXPECT_EQ(p.TimeDigits, "143012");
+    EXPECT_EQ(p.Lat, "35.687242");
+    EXPECT_EQ(p.Lng, "139.752056");
+    EXPECT_EQ(p.Code, "17");
+    EXPECT_EQ(p.Mark, "/");
+    EXPECT_EQ(StoG_ParseLine("4:30:12,35.41.14.07,139.45.07.40,17,/", p), StoG_LineKind::BadLine);
+    EXPECT_EQ(StoG_ParseLine("14:30", p), StoG_LineKind::BadLine);
+    EXPECT_EQ(StoG_ParseLine("\t14:30:12,35.41.14.07,139.45.07.40,17,/", p), StoG_LineKind::BadLine);
+    EXPECT_EQ(FaultOf([&] { StoG_ParseLine("14:30:12,35.41.14.07,139.45.07.40,17", p); }), 9);
+    EXPECT_EQ(FaultOf([&] { StoG_ParseLine("14:30:12,35.41,139.45.07.40,17,/", p); }), 5);
+    EXPECT_EQ(FaultOf([&] { StoG_ParseLine("14:30:12,35.41", p); }), 5);  // the latitude fails first
+    EXPECT_EQ(FaultOf([&] { StoG_ParseLine("14:30:12", p); }), 9);
+    ASSERT_EQ(StoG_ParseLine("14:30:12,35.41.14.07,139.45.07.40,17,/,x,y", p), StoG_LineKind::Point);
+    ASSERT_EQ(StoG_ParseLine("14:30:1,0.30.00.00,0.30.00.00,,", p), StoG_LineKind::Point);
+    EXPECT_EQ(p.TimeDigits, "14301");
+    EXPECT_EQ(p.Lat, ".500000");
+}
+
+TEST(TrackReading, MarkerLineLayout) {
+    TrackPoint p{"143012", "35.687242", "139.752056", "17", "/"};
+    EXPECT_EQ(StoG_MarkerLine(p), "  <marker time=\"143012\" lat=\"35.687242\" lng=\"139.752056\"/>");
+    p.TimeDigits = "1&\"<3>";
+    EXPECT_EQ(StoG_MarkerLine(p), "  <marker time=\"1&amp;&quot;&lt;3&gt;\" lat=\"35.687242\" lng=\"139.752056\"/>");
+}
+
+TEST(OutputNames, PageAndMarkerNames) {
+    const Plat_DateTime at{"20240315", "142530"};
+    struct Case { const char* import; const char* page; const char* marker; const char* markerName; } cases[] = {
+        {"/gps/track.txt", "/gps/20240315142530_track.htm", "/gps/20240315142530_track.xml", "20240315142530_track.xml"},
+        {"/gps/track", "/gps/20240315142530_track.htm", "/gps/20240315142530_track.xml", "20240315142530_track.xml"},
+        {"/my.data/track", "/my.data/20240315142530_track.htm", "/my.data/20240315142530_track.xml", "20240315142530_track.xml"},
+        {"/gps/track.2024.txt", "/gps/20240315142530_track.2024.htm", "/gps/20240315142530_track.2024.xml", "20240315142530_track.2024.xml"},
+        {"track.txt", "20240315142530_track.htm", "20240315142530_track.xml", "20240315142530_track.xml"},
+    };
+    for (const auto& c : cases) {
+        StoG_Paths p = StoG_MakePaths(c.import, at);
+        EXPECT_EQ(p.PagePath, c.page);
+        EXPECT_EQ(p.MarkerPath, c.marker);
+        EXPECT_EQ(p.MarkerFileName, c.markerName);
+    }
+    EXPECT_EQ(GoogleEarth_KmlPath("/gps/20240315142530_track.xml"), "/gps/20240315142530_track.kml");
+    EXPECT_EQ(GoogleEarth_FolderName("/gps/run.xml"), "run");
+    EXPECT_EQ(GoogleEarth_FolderName("/gps/a.b.xml"), "a.b");
+}
+
+TEST(KmlRules, MarkerValuesByQuotePositions) {
+    GoogleEarth_Marker m;
+    GoogleEarth_ParseMarkerLine("  <marker time=\"093015\" lat=\"35.687242\" lng=\"139.752056\"/>", m);
+    EXPECT_EQ(m.Time, "09:30:15");
+    EXPECT_EQ(m.Lat, "35.687242");
+    EXPECT_EQ(m.Lng, "139.752056");
+    GoogleEarth_ParseMarkerLine("  <marker time=\"\" lat=\"1\" lng=\"2\"/>", m);
+    EXPECT_EQ(m.Time, "::");
+    GoogleEarth_ParseMarkerLine("<marker time=\"1&amp;2\" lat=\"1\" lng=\"2\"/>", m);
+    EXPECT_EQ(m.Time, "1&:2:&2");
+    EXPECT_EQ(FaultOf([&] { GoogleEarth_ParseMarkerLine("time without quotes", m); }), 5);
+    // Four quotes: the fifth search misses, so the sixth starts over and finds the first again.
+    GoogleEarth_ParseMarkerLine("time=\"1\" lat=\"2\"", m);
+    EXPECT_EQ(m.Lat, "2");
+    EXPECT_EQ(m.Lng, "time=");
+}
+
+TEST(DispatchRules, ListTextsBecomeWholeNumbers) {
+    EXPECT_EQ(Main_WholeNumberText("07"), "7");
+    EXPECT_EQ(Main_WholeNumberText("18"), "18");
+    EXPECT_EQ(Main_WholeNumberText("01"), "1");
+    EXPECT_EQ(Main_WholeNumberText("100"), "100");
+    try {
+        Main_WholeNumberText("");
+        FAIL() << "an empty list text must not convert";
+    } catch (const Cmn_Failure& f) {
+        EXPECT_EQ(f.number(), 13);
+    }
+}
+
+TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
+    Cli_Options o;
+    std::string err;
+    ASSERT_TRUE(Cli_Parse({"--mode", "1", "--zoom", "7", "--thin", "5", "--width=300", "--key", " k ", "--pan",
+                           "--info", "--earth-times", "--marks-only", "a.log", "b.log"},
+                          Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.Mode, 1);
+    EXPECT_EQ(o.Request.ZoomText, "07");
+    EXPECT_EQ(o.Request.ThinText, "05");
+    EXPECT_EQ(o.Request.Width, "300");
+    EXPECT_EQ(o.Request.Height, "900");
+    EXPECT_EQ(o.Request.Key, " k ");
+    EXPECT_EQ(o.Request.Ani, "1");
+    EXPECT_EQ(o.Request.Iti, "1");
+    EXPECT_TRUE(o.Request.MarkEarth);
+    EXPECT_TRUE(o.Request.ShowMarks);
+    EXPECT_FALSE(o.Request.ShowLine);
+    EXPECT_EQ(o.Files, (std::vector<std::string>{"a.log", "b.log"}));
+
+    ASSERT_TRUE(Cli_Parse({"x.log"}, Cli_DefaultRequest(), o, err));
+    EXPECT_EQ(o.Request.Mode, 0);
+    EXPECT_EQ(o.Request.Width, "1200");
+    EXPECT_EQ(o.Request.ZoomText, "07");
+    EXPECT_EQ(o.Request.ThinText, "01");
+    EXPECT_EQ(o.Request.Iti, "0");
+    EXPECT_EQ(o.Request.Ani, "0");
+    EXPECT_TRUE(o.Request.ShowMarks && o.Request.ShowLine);
+
+    ASSERT_TRUE(Cli_Parse({"--thin", "100", "--zoom", "18", "--line-only", "--", "--odd-name.log"}, Cli_DefaultRequest(), o, err));
+    EXPECT_EQ(o.Request.ThinText, "100");
+    EXPECT_EQ(o.Request.ZoomText, "18");
+    EXPECT_FALSE(o.Request.ShowMarks);
+    EXPECT_EQ(o.Files, std::vector<std::string>{"--odd-name.log"});
+}
+
+TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--info", "--line-only", "a"}, {"--marks-only", "--line-only", "a"}, {"--earth-times", "a"},
+        {"--mode", "3", "--earth-times", "a"}, {"--width", "150", "a"}, {"--width", "0100", "a"},
+        {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
+        {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
+        {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+    };
+    for (const auto& args : bad) {
+        Cli_Options o;
+        std::string err;
+        EXPECT_FALSE(Cli_Parse(args, Cli_DefaultRequest(), o, err)) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_FALSE(err.empty());
+    }
+}
