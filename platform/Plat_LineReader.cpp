@@ -24,7 +24,7 @@ Plat_LineReader::Plat_LineReader(const std::string& path) : path_(path) {
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
-    block_.resize(kBlockSize);
+    block_.resize(blockSize_ ? blockSize_ : kBlockSize);
 }
 
 Plat_LineReader::~Plat_LineReader() { close(); }

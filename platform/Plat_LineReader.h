@@ -26,6 +26,10 @@ public:
     const std::string& path() const { return path_; }
     void close();
 
+    // Test hook: the size of the blocks read from now on (0: the normal 1 MiB). Small blocks make
+    // every line span several blocks.
+    static void setBlockSize(std::size_t bytes) { blockSize_ = bytes; }
+
 private:
     bool fill();
 
@@ -39,4 +43,5 @@ private:
     std::uint64_t lineNumber_ = 0;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;
+    static inline std::size_t blockSize_ = 0;
 };

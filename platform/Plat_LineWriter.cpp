@@ -15,7 +15,7 @@ constexpr std::size_t kBufferSize = 1 << 20;
 Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Create, errno, path);
-    buf_.resize(kBufferSize);
+    buf_.resize(bufferSize_ ? bufferSize_ : kBufferSize);
 }
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }

@@ -32,6 +32,8 @@ public:
     // Test hook: when set, writing fails with ENOSPC once this many bytes have gone to the file
     // (simulates a full disk on machines where no small file system can be mounted).
     static void setFailAfterBytes(std::int64_t bytes) { failAfter_ = bytes; }
+    // Test hook: the buffer size of writers opened from now on (0: the normal 1 MiB).
+    static void setBufferSize(std::size_t bytes) { bufferSize_ = bytes; }
 
 private:
     void flush();
@@ -42,4 +44,5 @@ private:
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     static inline std::int64_t failAfter_ = -1;
+    static inline std::size_t bufferSize_ = 0;
 };
