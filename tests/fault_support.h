@@ -1,0 +1,152 @@
+#pragma once
+// Pieces of the fault and bad-input tests: a drop run in a child process (so that it can run as
+// an unprivileged user, be timed out and have its memory measured), the boxes as one-line texts,
+// the folder's entries, and a small file system that fills up.
+#include "app/Main_Dispatch.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <set>
+
+// A box as one line: flags, a tab, the text with CR LF as \n and the folder as {DIR}.
+inline std::string BoxLine(const Plat_BoxMessage& m, const std::string& dir) {
+    std::string text;
+    for (std::size_t i = 0; i < m.text.size(); ++i) {
+        if (m.text.compare(i, 2, "\r\n") == 0) {
+            text += "\\n";
+            ++i;
+        } else if (!dir.empty() && m.text.compare(i, dir.size(), dir) == 0) {
+            text += "{DIR}";
+            i += dir.size() - 1;
+        } else {
+            text += m.text[i];
+        }
+    }
+    return std::to_string(m.flags) + "\t" + text;
+}
+
+// Every entry of a folder: files by name, folders by name with "/".
+inline std::set<std::string> Entries(const std::filesystem::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        out.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+    return out;
+}
+
+inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// What a drop in a child process showed, and how much memory it took beyond what it started with.
+struct ChildRun {
+    std::vector<std::string> boxes;  // BoxLine of each box, in order
+    long peakGrowthKb = -1;
+    bool exitedCleanly = false;
+    std::string how;  // how the child ended, when it did not end cleanly
+};
+
+inline long Cmn_TestHighWaterKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+// Runs `drop` in a child: as the user "nobody" when asked and the tests run as root (root
+// ignores permission bits), killed after `seconds`. The boxes come back through a pipe.
+inline ChildRun RunInChild(const std::function<void(RecordingSink&)>& drop, const std::string& dir, bool unprivileged,
+                           unsigned seconds = 120) {
+    int fds[2];
+    ChildRun result;
+    if (::pipe(fds) != 0) return result;
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(seconds);
+        if (unprivileged && RunningAsRoot()) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        }
+        RecordingSink sink;
+        const long before = Cmn_TestHighWaterKb();
+        drop(sink);
+        const long after = Cmn_TestHighWaterKb();
+        std::string out = std::to_string(after - before) + "\n";
+        for (const auto& b : sink.boxes) {
+            std::string line = BoxLine(b, dir);
+            for (char& c : line)
+                if (c == '\n') c = ' ';  // CR LF inside a box is already \n
+            out += line + "\n";
+        }
+        for (std::size_t off = 0; off < out.size();) {
+            ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
+            if (n <= 0) ::_exit(4);
+            off += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!result.exitedCleanly)
+        result.how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                         : "exit status " + std::to_string(WEXITSTATUS(status));
+    std::size_t nl = all.find('\n');
+    if (nl == std::string::npos) return result;
+    result.peakGrowthKb = std::stol(all.substr(0, nl));
+    for (std::size_t start = nl + 1; start < all.size();) {
+        std::size_t end = all.find('\n', start);
+        result.boxes.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+// A tmpfs of its own, mounted where the machine allows it (root outside a locked-down container).
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& at) : path_(at) {
+        std::filesystem::create_directories(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0777") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Fills the disk with one file so that exactly `pages` pages stay free.
+    bool leaveFree(std::uint64_t pages, const std::string& fillerName) {
+        struct statvfs st {};
+        if (::statvfs(path_.c_str(), &st) != 0 || st.f_bavail < pages) return false;
+        std::string filler((st.f_bavail - pages) * st.f_bsize, 'f');
+        std::ofstream(path_ / fillerName, std::ios::binary) << filler;
+        return ::statvfs(path_.c_str(), &st) == 0 && st.f_bavail == pages;
+    }
+    // Makes the whole file system read-only.
+    bool remountReadOnly() {
+        return mounted_ && ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                                   "size=512k,mode=0777") == 0;
+    }
+
+private:
+    std::filesystem::path path_;
+    bool mounted_ = false;
+};
