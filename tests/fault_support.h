@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -55,15 +56,27 @@ struct ChildRun {
     std::string how;  // how the child ended, when it did not end cleanly
 };
 
-inline long Cmn_TestHighWaterKb() {
+// A figure of /proc/self/status in kB ("VmHWM: %ld kB", "VmRSS: %ld kB"), or -1.
+inline long StatusKb(const char* format) {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        if (std::sscanf(line, format, &kb) == 1) break;
     std::fclose(f);
     return kb;
+}
+
+// Starts the peak anew at the present size; a child inherits its parent's peak otherwise, and
+// the free memory the parent kept would hide what the child takes.
+inline long ResetPeakKb() {
+    ::malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return StatusKb("VmRSS: %ld kB");
 }
 
 // Runs `drop` in a child: as the user "nobody" when asked and the tests run as root (root
@@ -82,9 +95,9 @@ inline ChildRun RunInChild(const std::function<void(RecordingSink&)>& drop, cons
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         }
         RecordingSink sink;
-        const long before = Cmn_TestHighWaterKb();
+        const long before = ResetPeakKb();
         drop(sink);
-        const long after = Cmn_TestHighWaterKb();
+        const long after = StatusKb("VmHWM: %ld kB");
         std::string out = std::to_string(after - before) + "\n";
         for (const auto& b : sink.boxes) {
             std::string line = BoxLine(b, dir);
