@@ -186,3 +186,24 @@ TEST(Dispatch, FailuresOfThePageStepByPhase) {
         }
     }
 }
+
+TEST(Dispatch, AnImportTextThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
+    struct Case { int mode; const char* input; const char* content; const char* blocked; } cases[] = {
+        {0, "a.log", kLog, "20090715015709_a.log.txt"},
+        {1, "a.log", kLog, "20090715015709_a.log.txt"},
+        {3, "e.csv", kExport, "20090715015709_e.csv.txt"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.path / c.blocked);
+        Drop d;
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write(c.input, c.content)};
+        r.Mode = c.mode;
+        EXPECT_FALSE(d.run(r).Completed);
+        ASSERT_EQ(d.sink.boxes.size(), 1u);
+        EXPECT_EQ(d.sink.boxes[0].text, "Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")");
+        EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.mode;
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.blocked));
+    }
+}
