@@ -152,3 +152,58 @@ TEST(Dispatch, AFailedKmlStepKeepsTheIntermediateAndThePage) {
                                                     "20090715015709_20090715015709_a.log.xml",
                                                     "20090715015709_a.log.txt", "a.log"}));
 }
+
+TEST(Dispatch, FailuresOfThePageStepByPhase) {
+    // A folder in the way of one output name makes that file impossible to create.
+    struct Case { const char* blocked; std::vector<std::string> left; } cases[] = {
+        // Marker phase: nothing of the page step is left, the intermediate stays.
+        {"20090715015709_20090715015709_a.log.xml",
+         {"20090715015709_20090715015709_a.log.xml", "20090715015709_a.log.txt", "a.log"}},
+        // Page phase: the complete marker file stays, no page.
+        {"20090715015709_20090715015709_a.log.htm",
+         {"20090715015709_20090715015709_a.log.htm", "20090715015709_20090715015709_a.log.xml",
+          "20090715015709_a.log.txt", "a.log"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.path / c.blocked);
+        Drop d;
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write("a.log", kLog)};
+        r.Mode = 1;
+        EXPECT_FALSE(d.run(r).Completed);
+        ASSERT_EQ(d.sink.boxes.size(), 1u);
+        EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")", 0), 0u)
+            << d.sink.boxes[0].text;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.left) << c.blocked;
+        if (std::string(c.blocked).find(".htm") != std::string::npos) {
+            EXPECT_EQ(ReadFile(dir.file("20090715015709_20090715015709_a.log.xml")),
+                      "<markers>\r\n  <marker time=\"143012\" lat=\"35.687242\" lng=\"139.752056\"/>\r\n"
+                      "  <marker time=\"143013\" lat=\"35.687408\" lng=\"139.752222\"/>\r\n</markers>\r\n");
+        }
+    }
+}
+
+TEST(Dispatch, AnImportTextThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
+    struct Case { int mode; const char* input; const char* content; const char* blocked; } cases[] = {
+        {0, "a.log", kLog, "20090715015709_a.log.txt"},
+        {1, "a.log", kLog, "20090715015709_a.log.txt"},
+        {3, "e.csv", kExport, "20090715015709_e.csv.txt"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.path / c.blocked);
+        Drop d;
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write(c.input, c.content)};
+        r.Mode = c.mode;
+        EXPECT_FALSE(d.run(r).Completed);
+        ASSERT_EQ(d.sink.boxes.size(), 1u);
+        EXPECT_EQ(d.sink.boxes[0].text, "Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")");
+        EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.mode;
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.blocked));
+    }
+}
