@@ -39,10 +39,13 @@ std::string StoMI_JapanTime(std::string_view utcTime) {
     if (t.size() < 4) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view hourText = t.substr(0, t.size() - 4);
     if (!Cmn_AllDigits(hourText)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    // Only the last two digits of an hour ever stand, so longer digit runs cannot overflow.
+    // Only the last two digits of an hour ever stand, so longer digit runs cannot overflow: the
+    // last four digits decide them, and 10000 more keeps a longer hour from looking below 15.
     std::string_view tail = hourText.size() > 4 ? hourText.substr(hourText.size() - 4) : hourText;
+    std::string_view head = hourText.substr(0, hourText.size() - tail.size());
     int hour = 0;
     for (char c : tail) hour = hour * 10 + (c - '0');
+    if (head.find_first_not_of('0') != std::string_view::npos) hour += 10000;
     hour += 9;  // Japan Standard Time, no daylight saving
     if (hour >= 24) hour -= 24;
     std::string hh = std::to_string(hour);

@@ -27,6 +27,8 @@ TEST(GpsLogRules, UtcBecomesJapanTime) {
     struct Case { const char* utc; const char* jst; } cases[] = {
         {"053012", "14:30:12"}, {"000000", "09:00:00"}, {"145959", "23:59:59"}, {"150000", "00:00:00"},
         {"230000", "08:00:00"}, {"032908.379", "12:29:08"}, {"53012", "14:30:12"}, {"993012", "84:30:12"},
+        // Hours beyond two digits keep the last two digits of hour + 9 - 24.
+        {"123453012", "30:30:12"}, {"100003012", "85:30:12"}, {"1000103012", "95:30:12"}, {"000053012", "14:30:12"},
     };
     for (const auto& c : cases) EXPECT_EQ(StoMI_JapanTime(c.utc), c.jst) << c.utc;
     EXPECT_EQ(FaultOf([] { StoMI_JapanTime("3012"); }), 13);  // no hour at all
