@@ -170,6 +170,8 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
         break;
     }
 
+    if (unprivileged && RunningAsRoot() && !OthersCanReach(work))
+        GTEST_SKIP() << "the drop runs as nobody, who cannot reach " << work << " (set TMPDIR to a folder others can pass)";
     const bool limitBytes = row.fault == Fault::DiskFull && !disk;
     ChildRun run = RunInChild(
         [&](RecordingSink& sink) {

@@ -48,6 +48,17 @@ inline std::set<std::string> Entries(const std::filesystem::path& dir) {
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
+// True when every folder above the path lets other users pass, as a drop run as "nobody" needs.
+inline bool OthersCanReach(const std::filesystem::path& path) {
+    for (auto p = std::filesystem::absolute(path).parent_path(); !p.empty(); p = p.parent_path()) {
+        std::error_code ec;
+        auto perms = std::filesystem::status(p, ec).permissions();
+        if (ec || (perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
+}
+
 // What a drop in a child process showed, and how much memory it took beyond what it started with.
 struct ChildRun {
     std::vector<std::string> boxes;  // BoxLine of each box, in order

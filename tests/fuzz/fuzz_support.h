@@ -112,6 +112,14 @@ inline void CheckLeft(const std::map<std::string, std::string>& files, const std
     }
     Check(files.at(inputName) == inputBytes, "the input changed");
     Check(files.at(kBystander) == kBystanderBytes, "a file outside the drop changed");
+    // Every line written ends with CR LF, the last one too.
+    for (const auto& [name, bytes] : files) {
+        if (name == inputName || name == kBystander) continue;
+        Check(bytes.empty() || (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0),
+              name + " does not end with CR LF");
+        for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+            Check(at > 0 && bytes[at - 1] == '\r', name + " has a line end without CR");
+    }
 }
 
 inline void CheckOneBox(const RecordingSink& sink, const std::string& when) {
