@@ -45,19 +45,26 @@ std::string Frm_TrimSpaces(const std::string& s) {
 
 // ---- Message boxes ----
 
+int Frm_MessageBoxSink::Frm_Icon(int flags) {
+    switch (flags & 0x70) {
+    case Plat_BoxStop: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case Plat_BoxExclamation: return QMessageBox::Warning;
+    case Plat_BoxInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
+    QString shown = Frm_Q(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
     if (beforeBox) beforeBox();
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (m.flags & 0x70) {
-    case Plat_BoxStop: icon = QMessageBox::Critical; break;
-    case 32: icon = QMessageBox::Question; break;
-    case Plat_BoxExclamation: icon = QMessageBox::Warning; break;
-    case Plat_BoxInformation: icon = QMessageBox::Information; break;
-    default: break;
-    }
-    QString text = Frm_Q(m.text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icon, Frm_Q(m.title), text, QMessageBox::Ok, parent_.data());
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
+                    QMessageBox::Ok, parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
     box.setWindowModality(Qt::ApplicationModal);
     if (!parent_) box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -158,7 +165,7 @@ QString Frm_Main::Frm_ApplyFont(QApplication& app) {
 Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
       env_{sink, clock, &progress_} {
-    ui_->setupUi(this);
+    ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
     Opt_Select[0] = ui_->Opt_Select_0;
     Opt_Select[1] = ui_->Opt_Select_1;
     Opt_Select[2] = ui_->Opt_Select_2;

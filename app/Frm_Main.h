@@ -36,6 +36,10 @@ class Frm_Main;
 class Frm_MessageBoxSink : public Plat_MessageSink {
 public:
     void show(const Plat_BoxMessage& message) override;
+    // The icon of the flags (16 stop, 48 exclamation, 64 information) and the text as the box
+    // shows it (CR LF as a line break).
+    static int Frm_Icon(int flags);
+    static QString Frm_Text(const std::string& text);
     void setParentWindow(QWidget* window) { parent_ = window; }
     // Called before each box, so that a running progress dialog steps aside.
     std::function<void()> beforeBox;
