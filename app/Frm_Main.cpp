@@ -122,7 +122,7 @@ void Frm_ProgressSink::progress(Plat_ProgressStep step, std::uint64_t done, std:
     lastDrawn_.start();
     if (!dialog_) {
         dialog_ = new QProgressDialog(window_);
-        dialog_->setWindowTitle(QString::fromUtf8(Cmn_BoxTitle));
+        dialog_->setWindowTitle(QStringLiteral("処理中"));  // not the boxes' title: it is no message
         dialog_->setCancelButton(nullptr);
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
