@@ -349,4 +349,18 @@ TEST(CliDefaults, ComeFromTheSettingsFileOnceItExists) {
     EXPECT_EQ(o.Request.Width, "1300");
 }
 
+TEST(CliDefaults, TheProgramReadsTheSettingsFolder) {
+    ScratchDir dir;
+    dir.write("0715.log", "@Sonygps/ver1.0/wgs-84\r\n$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n");
+    std::filesystem::create_directories(dir.path / "conf/brackenfold");
+    dir.write("conf/brackenfold/Wayquill.ini", "[WIDTH]\r\nSIZE=1250\r\n[HEIGHT]\r\nSIZE=300\r\n[KEY]\r\nKEY=STORED\r\n");
+    std::string cmd = "cd '" + dir.path.string() + "' && env XDG_CONFIG_HOME='" + dir.file("conf") +
+                      "' SOURCE_DATE_EPOCH=1247623029 TZ=UTC '" BRACKENFOLD_CLI_PATH "' --mode 1 --height 400 0715.log"
+                      " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string page = ReadFile(dir.file("20090715015709_20090715015709_0715.log.htm"));
+    EXPECT_NE(page.find("width: 1300px; height: 400px"), std::string::npos) << page;
+    EXPECT_NE(page.find("key=STORED"), std::string::npos);
+}
+
 }  // namespace
