@@ -64,7 +64,6 @@ for step in 0 1 2 3 4 5 6 7 8; do
 done
 xdotool mouseup 1
 box=$(box_wait) || fail "the drop showed no box"
-ls "$work/in"
 for ext in htm xml kml; do
   ls "$work/in"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "no .$ext written"
 done
