@@ -195,13 +195,14 @@ async function runCase(browser, server, c) {
 
     // The marker file, fetched by name from beside the page, once for each block.
     const markerName = path.basename(c.markerFile);
-    const wanted = support.urlPath(c.name, markerName);
+    const wanted = `/${c.name}/${markerName}`;
+    const fetched = (d) => { try { return decodeURIComponent(new URL(d.resolved).pathname); } catch (_) { return null; } };
     check(s.downloads.length === downloads, `${s.downloads.length} downloads, want ${downloads}`);
     for (const d of s.downloads) {
-      check(d.status === 200 && new URL(d.resolved).pathname === wanted,
+      check(d.status === 200 && fetched(d) === wanted,
         `GDownloadUrl("${d.url}") went to ${d.resolved} (${d.status}), want ${wanted}`);
     }
-    const served = server.requests.filter((r) => r.path === `/${c.name}/${markerName}` && r.status === 200);
+    const served = server.requests.filter((r) => r.path === wanted && r.status === 200);
     check(served.length === downloads, `the server gave out the marker file ${served.length} times, want ${downloads}`);
     check(calls('GXml.parse').every((x) => x.root === 'markers' && !x.failed), 'GXml.parse did not read <markers>');
 
