@@ -11,6 +11,7 @@
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const support = require('./support');
@@ -22,11 +23,14 @@ function findCases(root, out) {
   return out;
 }
 
+// KML files as byte paths: a name from a Windows disk need not be UTF-8.
 function kmlFiles(dir) {
   const found = [];
   for (const d of [dir, path.join(dir, 'expected')]) {
     if (!fs.existsSync(d)) continue;
-    for (const f of fs.readdirSync(d)) if (f.endsWith('.kml')) found.push(path.join(d, f));
+    for (const f of fs.readdirSync(d, { encoding: 'buffer' })) {
+      if (f.toString('latin1').endsWith('.kml')) found.push(Buffer.concat([Buffer.from(d + '/'), f]));
+    }
   }
   return found;
 }
@@ -55,13 +59,19 @@ function decimal(text) {
   return `${m[1] === '-' ? '-' : ''}${Number(m[2] || '0')}.${m[3]}`;
 }
 
-function checkKml(kml, marks, line) {
+function checkKml(kmlBytes, marks, line, scratch) {
   const problems = [];
+  // Readers get the file by a name that a command line can carry.
+  let kml = kmlBytes.toString('utf8');
+  if (!Buffer.from(kml).equals(kmlBytes)) {
+    kml = path.join(scratch, 'copy.kml');
+    fs.copyFileSync(kmlBytes, kml);
+  }
   const wf = run('xmllint', ['--noout', '--nonet', kml]);
   if (wf.status !== 0) problems.push(`xmllint: not well-formed XML\n${wf.stderr.trim()}`);
 
-  const markerFile = kml.slice(0, -3) + 'xml';
-  if (!fs.existsSync(markerFile)) return [...problems, `no marker file ${path.basename(markerFile)} beside it`];
+  const markerFile = Buffer.concat([kmlBytes.subarray(0, kmlBytes.length - 3), Buffer.from('xml')]);
+  if (!fs.existsSync(markerFile)) return [...problems, `no marker file ${markerFile} beside it`];
   const want = support.readMarkers(markerFile).map((m) => ({ lat: m.lat, lng: m.lng }));
   if (want.length === 0) return [...problems, 'the marker file holds no marker'];
 
@@ -95,6 +105,7 @@ function main() {
     process.exit(2);
   }
   let checked = false, failed = false;
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brackenfold-kml-'));
   for (const root of roots) {
     for (const dir of findCases(path.resolve(root), [])) {
       const args = fs.readFileSync(path.join(dir, 'args'), 'utf8').split('\n');
@@ -102,8 +113,8 @@ function main() {
       const line = !args.includes('--marks-only');
       for (const kml of kmlFiles(dir)) {
         checked = true;
-        const problems = checkKml(kml, marks, line);
-        const shown = path.relative(process.cwd(), kml);
+        const problems = checkKml(kml, marks, line, scratch);
+        const shown = path.relative(process.cwd(), kml.toString());
         if (problems.length) {
           failed = true;
           console.log(`FAIL ${shown}`);
@@ -114,6 +125,7 @@ function main() {
       }
     }
   }
+  fs.rmSync(scratch, { recursive: true, force: true });
   if (!checked) {
     console.log('no KML file found');
     failed = true;

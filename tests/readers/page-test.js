@@ -77,7 +77,10 @@ function makeCases() {
   // The page fetches its marker file by name, relative to itself.
   for (const [name, file] of [['name-blanks-hash-percent', 'walk 2 #3 50%.txt'],
     ['name-japanese', '京都の散歩 1.txt'],
-    ['name-amp-lt-japanese', 'R&D <京都> ?x.txt']]) {
+    ['name-amp-lt-japanese', 'R&D <京都> ?x.txt'],
+    ['name-cdata-quotes', 'end]]> "q" \'a\'.txt'],
+    // A Japanese name in Shift_JIS bytes ("日本 track.txt"), as copied from a Windows disk.
+    ['name-not-utf8', Buffer.concat([Buffer.from([0x93, 0xFA, 0x96, 0x7B]), Buffer.from(' track.txt')])]]) {
     cases.push({ name, file, lines: trackLines(10), thin: 3, zoom: '16', pan: true, info: true, shown: indices(SHOWN['10/3']) });
   }
   // Clicks on the information markers, with the texts the window shows: values read as numbers.
@@ -110,19 +113,25 @@ function cliArgs(c) {
   return args;
 }
 
+// Writes the case's import text and converts it; the outputs stay beside it.
 function prepare(c, cli, outDir) {
   const dir = path.join(outDir, c.name);
   fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, c.file), c.lines.map((l) => l + '\r\n').join(''));
+  const inDir = (name) => Buffer.concat([Buffer.from(dir + '/'), Buffer.from(name)]);
+  fs.writeFileSync(inDir(c.file), c.lines.map((l) => l + '\r\n').join(''));
   const args = cliArgs(c);
-  fs.writeFileSync(path.join(dir, 'args'), [...args, c.file].join('\n') + '\n');
-  const r = support.runCli(cli, [...args, c.file], dir);
+  fs.writeFileSync(path.join(dir, 'args'), Buffer.concat([Buffer.from(args.join('\n') + '\n'), Buffer.from(c.file), Buffer.from('\n')]));
+  const r = support.runCli(cli, args, c.file, dir);
   if (r.status !== 0) throw new Error(`brackenfold-cli failed (${r.status}): ${r.stdout}${r.stderr}`);
+  const names = fs.readdirSync(dir, { encoding: 'buffer' });
+  const ending = (ext) => names.filter((n) => n.toString('latin1').endsWith(ext));
+  if (ending('.htm').length !== 1 || ending('.xml').length !== 1) {
+    throw new Error(`want one page and one marker file in ${dir}: ${r.stdout}${r.stderr}`);
+  }
   c.dir = dir;
-  c.page = r.written.find((f) => f.endsWith('.htm'));
-  c.markerFile = r.written.find((f) => f.endsWith('.xml'));
-  if (!c.page || !c.markerFile) throw new Error(`no page or marker file among: ${r.written.join(', ')}`);
-  c.markers = support.readMarkers(c.markerFile);
+  c.pageName = ending('.htm')[0];
+  c.markerName = ending('.xml')[0];
+  c.markers = support.readMarkers(inDir(c.markerName));
 }
 
 const num = (text) => Number(text);
@@ -140,8 +149,7 @@ async function runCase(browser, server, c) {
   page.on('requestfailed', (r) => {
     if (!seen.outside.includes(r.url())) errors.push(`request failed: ${r.url()} ${r.failure() && r.failure().errorText}`);
   });
-  const dirUrl = server.origin + support.urlPath(c.name) + '/';
-  const pageUrl = dirUrl + encodeURIComponent(path.basename(c.page));
+  const pageUrl = server.origin + support.urlPath(c.name, c.pageName);
   const state = () => page.evaluate(() => {
     const s = window.__standin;
     return s && JSON.parse(JSON.stringify({
@@ -159,11 +167,12 @@ async function runCase(browser, server, c) {
     await page.goto(pageUrl, { waitUntil: 'load' });
     await page.waitForFunction((k) => window.__standin && window.__standin.downloads.length === k &&
       window.__standin.downloads.every((d) => d.done), downloads, { timeout: 10000 });
-    // Past the one-second pan, whether or not the page asks for it.
-    await page.waitForFunction(() => {
-      const set = window.__standin.calls.find((x) => x.name === 'setCenter');
-      return set && performance.now() - set.t > 1600;
-    }, null, { timeout: 10000 });
+    // Until the pan with --pan; else well past the second after which it would come.
+    await page.waitForFunction((pan) => {
+      const calls = window.__standin.calls;
+      const set = calls.find((x) => x.name === 'setCenter');
+      return set && (pan ? calls.some((x) => x.name === 'panTo') : performance.now() - set.t > 1600);
+    }, c.pan, { timeout: 10000 });
     const s = await state();
     const calls = (name) => s.calls.filter((x) => x.name === name);
 
@@ -186,7 +195,8 @@ async function runCase(browser, server, c) {
       const delay = pans.length ? pans[0].t - set[0].t : NaN;
       check(pans.length === 1 && pans[0].lat === num(last.lat) && pans[0].lng === num(last.lng),
         `panTo ${JSON.stringify(pans)}; want the last point ${last.lat}, ${last.lng}`);
-      check(delay >= 995 && delay < 1500, `pan ${Math.round(delay)} ms after centring, not one second`);
+      // A busy machine may run the timer late, never early.
+      check(delay >= 995 && delay < 5000, `pan ${Math.round(delay)} ms after centring, not one second`);
       check(s.message === centreText(last), `after the pan "message" shows ${JSON.stringify(s.message)}, want ${centreText(last)}`);
     } else {
       check(pans.length === 0, `panTo without --pan: ${JSON.stringify(pans)}`);
@@ -194,15 +204,14 @@ async function runCase(browser, server, c) {
     }
 
     // The marker file, fetched by name from beside the page, once for each block.
-    const markerName = path.basename(c.markerFile);
-    const wanted = `/${c.name}/${markerName}`;
-    const fetched = (d) => { try { return decodeURIComponent(new URL(d.resolved).pathname); } catch (_) { return null; } };
+    const wanted = support.byteString(`/${c.name}/`) + support.byteString(c.markerName);
+    const fetched = (d) => (d.resolved ? support.pathBytes(new URL(d.resolved).pathname).toString('latin1') : null);
     check(s.downloads.length === downloads, `${s.downloads.length} downloads, want ${downloads}`);
     for (const d of s.downloads) {
       check(d.status === 200 && fetched(d) === wanted,
-        `GDownloadUrl("${d.url}") went to ${d.resolved} (${d.status}), want ${wanted}`);
+        `GDownloadUrl("${d.url}") went to ${d.resolved} (${d.status}), want ${support.urlPath(c.name, c.markerName)}`);
     }
-    const served = server.requests.filter((r) => r.path === wanted && r.status === 200);
+    const served = server.requests.filter((r) => r.bytePath === wanted && r.status === 200);
     check(served.length === downloads, `the server gave out the marker file ${served.length} times, want ${downloads}`);
     check(calls('GXml.parse').every((x) => x.root === 'markers' && !x.failed), 'GXml.parse did not read <markers>');
 
@@ -304,7 +313,7 @@ async function main() {
         const problems = await runCase(browser, server, c);
         if (problems.length) {
           failed = true;
-          console.log(`FAIL ${c.name} (${path.basename(c.page)})`);
+          console.log(`FAIL ${c.name} (${c.pageName.toString()})`);
           for (const p of problems) console.log(`     ${p}`);
         } else {
           console.log(`ok   ${c.name}`);

@@ -29,22 +29,23 @@ function defaultCli() {
   return process.env.BRACKENFOLD_CLI || path.join(REPO_DIR, 'build', 'brackenfold-cli');
 }
 
-// Runs one conversion; `written` lists the files the program says it wrote.
-function runCli(cli, args, cwd) {
-  const r = spawnSync(cli, args, {
-    cwd,
-    encoding: 'utf8',
-    env: { ...process.env, SOURCE_DATE_EPOCH: FIXED_EPOCH },
-  });
+// Runs one conversion of `file` (a string, or a Buffer for a name that is not UTF-8) in `cwd`.
+function runCli(cli, args, file, cwd) {
+  let cmd = cli, argv = [...args, file];
+  if (Buffer.isBuffer(file)) {
+    // Arguments of a child process are UTF-8 strings: let the shell spell out the bytes.
+    const octal = [...file].map((b) => '\\0' + b.toString(8).padStart(3, '0')).join('');
+    cmd = 'sh';
+    argv = ['-c', `exec "$@" "$(printf '%b' '${octal}')"`, 'sh', cli, ...args];
+  }
+  const r = spawnSync(cmd, argv, { cwd, encoding: 'utf8', env: { ...process.env, SOURCE_DATE_EPOCH: FIXED_EPOCH } });
   if (r.error) throw r.error;
-  const lines = r.stdout.split('\n').filter((l) => l.length > 0);
-  const written = lines.filter((l) => /\.(htm|xml|kml|txt)$/.test(l)).map((l) => path.resolve(cwd, l));
-  return { status: r.status, stdout: r.stdout, stderr: r.stderr, written };
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
 // The marker file as text values: [{time, lat, lng}] in file order.
 function readMarkers(file) {
-  const text = fs.readFileSync(file, 'latin1');
+  const text = fs.readFileSync(file, 'latin1');  // ASCII in practice
   const out = [];
   const re = /<marker time="([^"]*)" lat="([^"]*)" lng="([^"]*)"\/>/g;
   let m;
@@ -60,29 +61,44 @@ const CONTENT_TYPES = {
   '.png': 'image/png',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; `requests` records every request and its answer.
+// Percent-decodes an address path to its bytes, as a file name on Linux is bytes.
+function pathBytes(pathname) {
+  const out = [];
+  const raw = Buffer.from(pathname, 'utf8');
+  for (let i = 0; i < raw.length; i++) {
+    if (raw[i] === 0x25 && /^[0-9A-Fa-f]{2}$/.test(raw.subarray(i + 1, i + 3).toString('latin1'))) {
+      out.push(parseInt(raw.subarray(i + 1, i + 3).toString('latin1'), 16));
+      i += 2;
+    } else {
+      out.push(raw[i]);
+    }
+  }
+  return Buffer.from(out);
+}
+
+// Serves `root` on 127.0.0.1 at a free port; `requests` records every request and its answer,
+// with the path as its bytes in a latin1 string (`bytePath`).
 function startServer(root) {
   const requests = [];
   const server = http.createServer((req, res) => {
-    const entry = { method: req.method, url: req.url, path: null, status: 0 };
+    const entry = { method: req.method, url: req.url, bytePath: null, status: 0 };
     requests.push(entry);
     const answer = (status, type, body) => {
       entry.status = status;
       res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store' });
       res.end(body);
     };
-    let decoded;
-    try {
-      decoded = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    } catch (_) {
-      return answer(400, 'text/plain', 'bad path');
+    const bytes = pathBytes(new URL(req.url, 'http://127.0.0.1').pathname);
+    entry.bytePath = bytes.toString('latin1');
+    const segments = entry.bytePath.split('/');
+    if (req.method !== 'GET' || bytes.includes(0) || segments.some((seg) => seg === '..')) {
+      return answer(403, 'text/plain', 'refused');
     }
-    entry.path = decoded;
-    const file = path.join(root, decoded);
-    if (req.method !== 'GET' || !file.startsWith(root + path.sep)) return answer(403, 'text/plain', 'refused');
+    const file = Buffer.concat([Buffer.from(root, 'utf8'), bytes]);
+    const ext = path.extname(bytes.toString('latin1')).toLowerCase();
     fs.readFile(file, (err, data) => {
       if (err) return answer(404, 'text/plain', 'not found');
-      answer(200, CONTENT_TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream', data);
+      answer(200, CONTENT_TYPES[ext] || 'application/octet-stream', data);
     });
   });
   return new Promise((resolve, reject) => {
@@ -137,12 +153,20 @@ async function routeRequests(context, origin) {
   return seen;
 }
 
-// Encodes each path segment as a browser would send it.
+// An address path for path segments given as strings or bytes, encoded byte by byte.
 function urlPath(...segments) {
-  return '/' + segments.map((s) => encodeURIComponent(s)).join('/');
+  const encode = (seg) => [...Buffer.from(seg)].map((b) => (
+    /[A-Za-z0-9._~-]/.test(String.fromCharCode(b)) ? String.fromCharCode(b) : '%' + b.toString(16).toUpperCase().padStart(2, '0')
+  )).join('');
+  return '/' + segments.map(encode).join('/');
+}
+
+// A path (string or bytes) as a latin1 string of its bytes, to compare with `bytePath`.
+function byteString(p) {
+  return Buffer.from(p).toString('latin1');
 }
 
 module.exports = {
   REPO_DIR, READERS_DIR, FIXED_EPOCH, findOnPath, defaultCli, runCli, readMarkers, startServer,
-  launchChromium, routeRequests, isMapsLoader, urlPath,
+  launchChromium, routeRequests, isMapsLoader, urlPath, pathBytes, byteString,
 };
