@@ -17,6 +17,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp samples/kyoto.log "$work/"
-page=$(cd "$work" && SOURCE_DATE_EPOCH=1247590629 "$OLDPWD/build/brackenfold-cli" --mode 1 \
+cli=$PWD/build/brackenfold-cli
+page=$(cd "$work" && SOURCE_DATE_EPOCH=1247590629 "$cli" --mode 1 \
   --width 900 --height 600 --zoom 16 --thin 3 kyoto.log | grep '\.htm$')
 node tests/readers/screenshot.js "$work/$page" docs/page.png

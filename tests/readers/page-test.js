@@ -4,10 +4,11 @@
 // page does: where it centres, pans, puts markers and draws the line, which file it fetches,
 // and that no script error occurs on load, on the pan, on a drag or on a marker click.
 //
-//   node page-test.js [--cli PATH] [--out DIR]
+//   node page-test.js [--cli PATH] [--out DIR] [--only TEXT]
 //
 // The pages, marker files and KML files stay in DIR (a new temporary folder by default), each
 // case in its own folder with an "args" file, for the XHTML and KML checks to read afterwards.
+// --only runs the cases whose name holds TEXT.
 'use strict';
 
 const fs = require('fs');
@@ -47,9 +48,9 @@ const SHOWN = {
   '57/5': '0 5 10 15 20 25 30 35 40 45 50 55 56',
 };
 
-function indices(spec) {
+function indices(list) {
   const out = [];
-  for (const token of spec.split(' ')) {
+  for (const token of list.split(' ')) {
     const [a, b] = token.split('-').map(Number);
     for (let i = a; i <= (b === undefined ? a : b); i++) out.push(i);
   }
