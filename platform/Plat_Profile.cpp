@@ -192,7 +192,7 @@ bool Plat_WriteProfileString(const std::string& section, const std::string& key,
     } else if (place.section != std::string::npos) {
         const Plat_IniLine& after = lines[place.lastOfSection];
         updated = text.substr(0, after.end);
-        if (after.end == after.textEnd) updated += eol;  // the last line of the file had no line end
+        if (text[after.end - 1] != '\n') updated += eol;  // the last line of the file had no line end
         updated += keyLine + eol + text.substr(after.end);
     } else {
         updated = text;

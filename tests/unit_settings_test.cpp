@@ -91,6 +91,8 @@ TEST(ProfileWrite, Table) {
          "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n"},
         {"key into a last section without line end", "[WIDTH]", "WIDTH", "SIZE", "1",
          "[WIDTH]\r\nSIZE=1\r\n"},
+        {"key after a last line that ends in a lone CR", "[WIDTH]\r\nA=1\r", "WIDTH", "SIZE", "1",
+         "[WIDTH]\r\nA=1\r\r\nSIZE=1\r\n"},
         {"follows LF line ends", "[WIDTH]\nSIZE=1200\n", "ZOOM", "SIZE", "07", "[WIDTH]\nSIZE=1200\n[ZOOM]\nSIZE=07\n"},
         {"keeps the line end of a replaced line", "[WIDTH]\nSIZE=1200\n", "WIDTH", "SIZE", "1", "[WIDTH]\nSIZE=1\n"},
         {"empty value", "[KEY]\r\nKEY=abc\r\n", "KEY", "KEY", "", "[KEY]\r\nKEY=\r\n"},
