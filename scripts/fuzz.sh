@@ -6,7 +6,7 @@
 #   -t SECONDS   time for each target (default 60)
 #   -n RUNS      stop a target after this many inputs as well (default: time only)
 #   -p PARALLEL  targets run at the same time (default 1)
-#   TARGET       gps_log export_data import_text marker_file (default: all)
+#   TARGET       gps_log export_data import_text marker_file settings_file (default: all)
 #
 # Builds in build-fuzz/ (or $FUZZ_BUILD_DIR). Each target's corpus starts from the inputs of the reference cases
 # (tests/golden/) and grows in build-fuzz/corpus/<target>; logs go to build-fuzz/logs/ and an
@@ -27,7 +27,7 @@ while getopts "t:n:p:h" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(gps_log export_data import_text marker_file)
+[ ${#targets[@]} -gt 0 ] || targets=(gps_log export_data import_text marker_file settings_file)
 
 scripts/deps.sh clang libclang-rt-14-dev libxml2-dev cmake ninja-build libgtest-dev || exit 1
 out=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -45,6 +45,7 @@ seed() {
     export_data) pattern='tests/golden/*/input/*.csv' ;;
     import_text) pattern='tests/golden/mode2_*/input/* tests/golden/fail_stog_*/input/* tests/golden/*/expected/*.log.txt' ;;
     marker_file) pattern='tests/golden/*/expected/*.xml' ;;
+    settings_file) pattern='tests/fuzz/settings_seeds/*' ;;
   esac
   local n=0 f
   for f in $pattern; do
