@@ -1,6 +1,7 @@
 // Faults of the surroundings, on real files: a folder where an output belongs, a read-only
-// folder, an unreadable input, an input that vanishes after the existence test, and a disk that
-// fills up in each phase. Each row states the one box shown and every entry left in the folder.
+// folder, an unreadable input, an input that vanishes after the existence test, a disk that fills
+// up in each phase, and settings that cannot be saved. Each row states the one box shown and every
+// entry left in the folder.
 #include "output/Bas_GoogleEarth.h"
 #include "platform/Plat_LineWriter.h"
 #include "tests/fault_support.h"
@@ -259,5 +260,96 @@ TEST_P(KmlFaults, TheKmlFileIsRemovedAndTheMarkerFileKept) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KmlFaults, ::testing::ValuesIn(kKmlRows),
                          [](const ::testing::TestParamInfo<KmlRow>& p) { return std::string(p.param.name); });
+
+// Saving the settings where they cannot go: one box "設定ファイル出力エラー" after the first refused
+// write, and nothing changed after it.
+enum class SettingsFault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWritableFile, PathIsAFolder };
+
+struct SettingsRow {
+    const char* name;
+    SettingsFault fault;
+    const char* before;  // the settings file before the save; nullptr: there is none
+    std::string box;     // empty: saved without a box
+    const char* after;   // the settings file after the save; nullptr: there is none
+};
+
+const char* kOldSettings = "[WIDTH]\r\nSIZE=100\r\n";
+const std::string kSettingsError = "16\t設定ファイル出力エラー";
+
+const SettingsRow kSettingsRows[] = {
+    {"read_only_file", SettingsFault::ReadOnlyFile, kOldSettings, kSettingsError, kOldSettings},
+    {"read_only_folder_without_a_file", SettingsFault::ReadOnlyFolder, nullptr, kSettingsError, nullptr},
+    {"read_only_folder_with_a_file_that_is_not", SettingsFault::ReadOnlyFolderWritableFile, kOldSettings, "",
+     "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n"},
+    {"settings_name_is_a_folder", SettingsFault::PathIsAFolder, nullptr, kSettingsError, nullptr},
+};
+
+void PrintTo(const SettingsRow& row, std::ostream* os) { *os << row.name; }
+
+class SettingsFaults : public ::testing::TestWithParam<SettingsRow> {};
+
+TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
+    const SettingsRow& row = GetParam();
+    ScratchDir scratch;
+    const fs::path folder = scratch.path / "brackenfold";
+    // Root writes through permission bits; a read-only tmpfs stops it where the row allows one.
+    std::optional<SmallDisk> disk;
+    const bool wholeFolderReadOnly = row.fault == SettingsFault::ReadOnlyFile || row.fault == SettingsFault::ReadOnlyFolder;
+    if (wholeFolderReadOnly && RunningAsRoot()) {
+        disk.emplace(folder);
+        if (!disk->mounted()) disk.reset();
+    }
+    fs::create_directories(folder);
+    const std::string path = (folder / "Wayquill.ini").string();
+    if (row.before) std::ofstream(path, std::ios::binary) << row.before;
+
+    bool unprivileged = false;
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto passable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    switch (row.fault) {
+    case SettingsFault::ReadOnlyFile:
+    case SettingsFault::ReadOnlyFolder:
+        if (disk) {
+            ASSERT_TRUE(disk->remountReadOnly());
+        } else {
+            if (row.before) fs::permissions(path, readOnly);
+            fs::permissions(folder, row.fault == SettingsFault::ReadOnlyFolder ? readOnly | passable : fs::perms::all);
+            unprivileged = true;
+        }
+        break;
+    case SettingsFault::ReadOnlyFolderWritableFile:
+        fs::permissions(path, fs::perms::all);
+        fs::permissions(folder, readOnly | passable);
+        unprivileged = true;
+        break;
+    case SettingsFault::PathIsAFolder: fs::create_directory(path); break;
+    }
+    if (unprivileged && RunningAsRoot() && !OthersCanReach(folder))
+        GTEST_SKIP() << "the save runs as nobody, who cannot reach " << folder;
+
+    ChildRun run = RunInChild(
+        [&](RecordingSink& sink) {
+            FixedClock clock;
+            Cmn_Env env{sink, clock};
+            Cmn_WriteSettings(env, path, "k", "1200", "900", "07");
+        },
+        scratch.path.string(), unprivileged);
+    ASSERT_TRUE(run.exitedCleanly) << run.how;
+    std::vector<std::string> want;
+    if (!row.box.empty()) want.push_back(row.box);
+    EXPECT_EQ(run.boxes, want);
+    if (row.fault == SettingsFault::PathIsAFolder) {
+        EXPECT_EQ(Entries(folder), std::set<std::string>{"Wayquill.ini/"});
+        EXPECT_TRUE(Entries(path).empty());
+    } else if (row.after) {
+        EXPECT_EQ(Entries(folder), std::set<std::string>{"Wayquill.ini"});
+        EXPECT_EQ(ReadFile(path), row.after);
+    } else {
+        EXPECT_TRUE(Entries(folder).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsFaults, ::testing::ValuesIn(kSettingsRows),
+                         [](const ::testing::TestParamInfo<SettingsRow>& p) { return std::string(p.param.name); });
 
 }  // namespace
