@@ -145,6 +145,13 @@ bool Plat_MakeParents(const std::string& path) {
 
 bool Plat_HasLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
+// What ends the line that ends at `end` before a new line follows it: nothing after LF; at the end
+// of the file, the rest of CR LF after a lone CR (read as a line end), else a whole line end.
+std::string Plat_LineEndToAdd(const std::string& text, std::size_t end, const std::string& eol) {
+    if (end == 0 || text[end - 1] == '\n') return {};
+    return text[end - 1] == '\r' ? "\n" : eol;
+}
+
 }  // namespace
 
 std::string Plat_GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
@@ -192,11 +199,11 @@ bool Plat_WriteProfileString(const std::string& section, const std::string& key,
     } else if (place.section != std::string::npos) {
         const Plat_IniLine& after = lines[place.lastOfSection];
         updated = text.substr(0, after.end);
-        if (text[after.end - 1] != '\n') updated += eol;  // the last line of the file had no line end
+        updated += Plat_LineEndToAdd(text, after.end, eol);
         updated += keyLine + eol + text.substr(after.end);
     } else {
         updated = text;
-        if (!updated.empty() && updated.back() != '\n') updated += eol;
+        updated += Plat_LineEndToAdd(text, text.size(), eol);
         updated += "[" + std::string(sectionName) + "]" + eol + keyLine + eol;
     }
 

@@ -37,10 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A setting the program does not own, before and after the save.
     const std::string other = Plat_GetProfileString("OTHER", "X", "none", 255, path);
 
-    // The window trims the key; the sizes are list texts. A key of 300 bytes comes back cut.
+    // The sizes are list texts. The key is the text after the input's last line end, without the
+    // line breaks and tabs a one-line box cannot hold, trimmed of blanks as the window trims it.
     static const char* const kWidth[] = {"1200", "100", "2000", "300"};
-    static const char* const kKey[] = {"", "ABQ&key<1>", "キー"};
-    const std::string newKey = (h & 3) == 3 ? std::string(300, 'k') : std::string(kKey[h & 3]);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::string newKey;
+    for (char c : input.substr(input.rfind('\n') == std::string::npos ? 0 : input.rfind('\n') + 1))
+        if (c != '\r' && c != '\0' && c != '\t') newKey += c;
+    newKey.erase(0, newKey.find_first_not_of(' ') == std::string::npos ? newKey.size() : newKey.find_first_not_of(' '));
+    newKey.erase(newKey.find_last_not_of(' ') + 1);
+    if (h & 1) newKey += std::string(300, 'k');  // comes back cut to 254 bytes
     const std::string newWidth = kWidth[(h >> 2) & 3];
     Cmn_WriteSettings(env, path, newKey, newWidth, "900", "07");
     const auto files = s.files();
@@ -53,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAndCheck(path, key, width, height, zoom);
     fuzz::Check(width == newWidth, "the width did not come back");
     fuzz::Check(height == "900" && zoom == "07", "a size did not come back");
-    fuzz::Check(key == newKey.substr(0, 254), "the key did not come back");
+    // A key that reads "ERROR" counts as missing.
+    fuzz::Check(key == (newKey == "ERROR" ? "" : newKey.substr(0, 254)), "the key did not come back");
     fuzz::Check(Plat_GetProfileString("OTHER", "X", "none", 255, path) == other, "saving changed another setting");
     return 0;
 }
