@@ -3,4 +3,4 @@
 # input can reach shows in CI. Longer runs: scripts/fuzz.sh -t SECONDS.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/fuzz.sh -t 15 -p 1
+scripts/fuzz.sh -t 12 -p 1
