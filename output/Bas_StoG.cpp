@@ -6,6 +6,7 @@
 #include "platform/Plat_FileSystem.h"
 #include "platform/Plat_LineReader.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,8 @@ std::string StoG_DmsToDegrees(std::string_view text) {
     double minutes = mv / 60;
     double seconds = sv / 60 / 60;
     minutes = minutes + seconds;
+    // Parts that are numbers each can still sum beyond any number: no such value is written.
+    if (!std::isfinite(dv + minutes)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
     return Cmn_PictureDeg6(dv + minutes);
 }
 

@@ -176,6 +176,12 @@ std::vector<BadInput> Rows() {
     rows.push_back({"export_1mb_decimals", 3, kExportHeader + "\r\n503100000." + std::string(kOneMb, '0') + ",128466000\r\n",
                     kDone, kCsvDone});
 
+    {
+        const std::string huge = "179" + std::string(306, '0');  // near the largest number
+        rows.push_back({"import_degrees_and_minutes_beyond_any_number", 2,
+                        "14:30:12," + huge + "." + huge + ".00.00,139.45.07.40,17,/\r\n", Mismatch("t.txt", 1), {"t.txt"}});
+    }
+
     // Signs and exponents: a sign is part of a decimal number, an exponent is not.
     rows.push_back({"gps_latitude_with_exponent", 1, kHeader + Join(With(kGga, 2, "e2")) + "\r\n", Mismatch("a.log", 2), {"a.log"}});
     {

@@ -112,6 +112,10 @@ TEST(TrackReading, DegreesMinutesSecondsBecomeDecimalDegrees) {
         {"35", 5}, {"35.41", 5}, {"", 5}, {"a.41.14.07", 13}, {"35..14.07", 13}, {"35.41.14.07.1", 13}, {".41.1", 13},
     };
     for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(b.dms); }), b.number) << b.dms;
+    // Degrees and minutes near the largest number sum beyond it.
+    const std::string huge = "179" + std::string(306, '0');
+    EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(huge + "." + huge + ".00.00"); }), 13);
+    EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees("-" + huge + ".00.00.00"); }), 0) << "one huge part alone is a number";
 }
 
 TEST(TrackReading, LineFormAndFields) {
