@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
@@ -122,6 +123,28 @@ inline void CheckLeft(const std::map<std::string, std::string>& files, const std
     }
 }
 
+// "###.000000": an optional minus, integer digits (none for 0), a point, exactly six decimals.
+inline bool DegreesText(std::string_view t) {
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    std::size_t dot = t.find('.');
+    if (dot == std::string_view::npos || t.size() - dot != 7 || (dot > 0 && t[0] == '0')) return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (i != dot && (t[i] < '0' || t[i] > '9')) return false;
+    return true;
+}
+
+// Every marker line carries decimal degrees the page and the KML can use.
+inline void CheckMarkerValues(const std::string& marker) {
+    for (std::size_t at = marker.find(" lat=\""); at != std::string::npos; at = marker.find(" lat=\"", at + 1)) {
+        std::size_t latEnd = marker.find('"', at + 6);
+        std::size_t lng = marker.find(" lng=\"", latEnd);
+        std::size_t lngEnd = marker.find('"', lng + 6);
+        Check(latEnd != std::string::npos && lng == latEnd + 1 && lngEnd != std::string::npos, "a marker line out of form");
+        Check(DegreesText(std::string_view(marker).substr(at + 6, latEnd - at - 6)), "a latitude that is no number");
+        Check(DegreesText(std::string_view(marker).substr(lng + 6, lngEnd - lng - 6)), "a longitude that is no number");
+    }
+}
+
 inline void CheckOneBox(const RecordingSink& sink, const std::string& when) {
     Check(sink.boxes.size() == 1, when + ": " + std::to_string(sink.boxes.size()) + " boxes instead of one");
     Check(sink.boxes[0].title == Cmn_BoxTitle, "a box without the title");
@@ -203,6 +226,7 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
         CheckXml(files, page);
         CheckXml(files, marker);
         CheckXml(files, kml);
+        CheckMarkerValues(files.at(marker));
         return;
     }
     Check(outcome.WrittenFiles.empty(), "a failed drop names files");
