@@ -67,6 +67,8 @@ struct Fixture {
         QDropEvent dropEvent(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(on, &dropEvent);
     }
+    // The drop does not own its data; the drag source does, so the test frees it afterwards.
+    void drop(std::unique_ptr<QMimeData> data, QWidget* target = nullptr) const { drop(data.get(), target); }
 };
 
 // The state a control was given itself, apart from its containers.
@@ -74,8 +76,8 @@ bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisable
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
-QMimeData* urlDrop(const QList<QUrl>& urls) {
-    auto* m = new QMimeData;
+std::unique_ptr<QMimeData> urlDrop(const QList<QUrl>& urls) {
+    auto m = std::make_unique<QMimeData>();
     m->setUrls(urls);
     return m;
 }
