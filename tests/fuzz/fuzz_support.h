@@ -223,6 +223,8 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
             return;
         }
         CheckLeft(files, {inputName, kBystander, page, marker, kml}, inputName, inputBytes, "completed");
+        Check(outcome.WrittenFiles == std::vector<std::string>{s.path(page), s.path(marker), s.path(kml)},
+              "a completed drop names other files than it wrote");
         CheckXml(files, page);
         CheckXml(files, marker);
         CheckXml(files, kml);
