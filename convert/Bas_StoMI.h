@@ -39,3 +39,8 @@ std::string StoMI_Coordinate(std::string_view nmea);
 // The line of a filled record whose coordinates are already in D.MM.SS.ss.
 std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
                              std::string_view code, std::string_view mark);
+// The same three, appended to a text the caller reuses line after line.
+void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime);
+void StoMI_AppendCoordinate(std::string& out, std::string_view nmea);
+void StoMI_AppendImportLine(std::string& line, std::string_view time, std::string_view lat, std::string_view lng,
+                            std::string_view code, std::string_view mark);

@@ -20,7 +20,7 @@ Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path) {
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }
 
-void Plat_LineWriter::write(std::string_view text) {
+void Plat_LineWriter::writeSlow(std::string_view text) {
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Write, EBADF, path_);
     while (!text.empty()) {
         if (used_ == buf_.size()) flush();

@@ -3,6 +3,7 @@
 // appending and created when missing; every write failure surfaces as Plat_IoError, at the
 // latest when the file is closed, so a full disk is never reported as success.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,20 @@ public:
     Plat_LineWriter(const Plat_LineWriter&) = delete;
     Plat_LineWriter& operator=(const Plat_LineWriter&) = delete;
 
-    // Appends raw text without a line end.
-    void write(std::string_view text);
-    // Appends the text and CR LF.
-    void writeLine(std::string_view text) {
-        write(text);
+    // Appends raw text without a line end. Inline, as it runs for every piece of every line.
+    void write(std::string_view text) {
+        if (fd_ >= 0 && text.size() <= buf_.size() - used_) {
+            std::memcpy(buf_.data() + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        writeSlow(text);
+    }
+    // Appends the pieces one after the other, then CR LF: one call per line of the file, and no
+    // joined text is ever built.
+    template <typename... Pieces>
+    void writeLine(const Pieces&... pieces) {
+        (write(std::string_view(pieces)), ...);
         write("\r\n");
     }
     // Flushes and closes; throws Plat_IoError when anything could not be written.
@@ -34,6 +44,7 @@ public:
     static void setFailAfterBytes(std::int64_t bytes) { failAfter_ = bytes; }
 
 private:
+    void writeSlow(std::string_view text);
     void flush();
 
     std::string path_;
