@@ -1,9 +1,11 @@
 #include "Cmn_Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 bool Cmn_AllDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -16,6 +18,7 @@ namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 
 }  // namespace
 
@@ -56,11 +59,11 @@ bool Cmn_ScaledRound(double value, int decimals, std::uint64_t& n) {
     const double scale = kPowersOfTen[decimals];
     const double hi = value * scale;
     if (!(hi < 4503599627370496.0)) return false;  // 2^52: every step below is exact
-    const double lo = std::fma(value, scale, -hi);  // hi + lo is the exact product
     const double whole = std::floor(hi);
-    // (hi - whole) - 1/2 is exact, so the sum has the sign of the exact product's distance
-    // from the half.
-    const double past = ((hi - whole) - 0.5) + lo;
+    // (hi - whole) - 1/2 is exact. The rounding error of hi is at most half a unit of its last
+    // place; only when the half is nearer than that does the exact product decide, hi + lo.
+    double past = (hi - whole) - 0.5;
+    if (std::fabs(past) <= hi * 2.3e-16) past += std::fma(value, scale, -hi);
     n = static_cast<std::uint64_t>(whole);
     if (past > 0 || (past == 0 && (n & 1) != 0)) ++n;
     return true;
@@ -150,15 +153,34 @@ std::string Cmn_PlainNumber(double value) {
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields) {
     fields.clear();
     if (line.empty()) return;
-    // A plain loop: fields are short, and a library search per field costs more than it finds.
     const char* data = line.data();
+    const std::size_t size = line.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    std::size_t i = 0;
+    // Eight bytes at a time (where the first byte in memory is the lowest of the word): a word
+    // with no separator is passed over whole. Fields are short, so a library search per field
+    // would cost more than it finds.
+    constexpr bool kWordwise = std::endian::native == std::endian::little;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(sep);
+    for (; kWordwise && i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t t = word ^ pattern;  // a zero byte where the separator stands
+        std::uint64_t hits = ~(((t & kLow7) + kLow7) | t | kLow7);  // exact: no carry between bytes
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+            fields.emplace_back(data + start, at - start);
+            start = at + 1;
+            hits &= hits - 1;
+        }
+    }
+    for (; i < size; ++i) {
         if (data[i] != sep) continue;
         fields.emplace_back(data + start, i - start);
         start = i + 1;
     }
-    fields.emplace_back(data + start, line.size() - start);
+    fields.emplace_back(data + start, size - start);
 }
 
 namespace {

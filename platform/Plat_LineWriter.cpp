@@ -12,10 +12,9 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }
 
-Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path) {
+Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path), buf_(kBufferSize) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Create, errno, path);
-    buf_.resize(kBufferSize);
 }
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }

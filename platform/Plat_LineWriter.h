@@ -2,11 +2,12 @@
 // Writes text lines, each ended by CR LF, through a large buffer. The file is opened for
 // appending and created when missing; every write failure surfaces as Plat_IoError, at the
 // latest when the file is closed, so a full disk is never reported as success.
+#include "Plat_Block.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class Plat_LineWriter {
 public:
@@ -49,7 +50,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::vector<char> buf_;
+    Plat_Block buf_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     static inline std::int64_t failAfter_ = -1;
