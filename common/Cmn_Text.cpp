@@ -71,22 +71,6 @@ bool Cmn_ScaledRound(double value, int decimals, std::uint64_t& n) {
 
 // The digits of `value` with exactly `decimals` decimals, into buf; gives the end.
 char* Cmn_FixedTo(char* buf, char* end, double value, int decimals) {
-    // Coordinates and seconds take the quick way: one exact rounding and two whole numbers.
-    std::uint64_t n = 0;
-    if (decimals <= 6 && Cmn_ScaledRound(value, decimals, n)) {
-        const auto scale = static_cast<std::uint64_t>(kPowersOfTen[decimals]);
-        char* p = std::to_chars(buf, end, n / scale).ptr;
-        if (decimals > 0) {
-            *p++ = '.';
-            std::uint64_t fraction = n % scale;
-            for (int i = decimals - 1; i >= 0; --i) {
-                p[i] = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
-            p += decimals;
-        }
-        return p;
-    }
     auto [p, ec] = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) {
         *buf = '0';
@@ -104,19 +88,42 @@ void Cmn_AppendPadded(std::string& out, const char* text, const char* end, std::
     out.append(text, end);
 }
 
+// Appends n / 10^Decimals: at least `width` integer digits (none at all for 0 when width is 0),
+// then the decimals. The quick way of the pictures, for what Cmn_ScaledRound gave.
+template <int Decimals>
+void Cmn_AppendScaled(std::string& out, std::uint64_t n, int width) {
+    constexpr auto kScale = static_cast<std::uint64_t>(kPowersOfTen[Decimals]);
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t fraction = n % kScale;
+    for (int i = 0; i < Decimals; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+    if (Decimals > 0) *--p = '.';
+    std::uint64_t whole = n / kScale;
+    for (int digits = 0; whole != 0 || digits < width; ++digits, whole /= 10)
+        *--p = static_cast<char>('0' + whole % 10);
+    out.append(p, end);
+}
+
 }  // namespace
 
 void Cmn_AppendPicture00(std::string& out, double whole) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(whole, 0, n)) return Cmn_AppendScaled<0>(out, n, 2);
     char buf[400];
     Cmn_AppendPadded(out, buf, Cmn_FixedTo(buf, buf + sizeof buf, whole, 0), 2);
 }
 
 void Cmn_AppendPicture00_00(std::string& out, double value) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(value, 2, n)) return Cmn_AppendScaled<2>(out, n, 2);
     char buf[400];
     Cmn_AppendPadded(out, buf, Cmn_FixedTo(buf, buf + sizeof buf, value, 2), 2);
 }
 
 void Cmn_AppendPictureDeg6(std::string& out, double value) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(value, 6, n)) return Cmn_AppendScaled<6>(out, n, 0);
     char buf[400];
     const char* p = buf;
     const char* end = Cmn_FixedTo(buf, buf + sizeof buf, value, 6);

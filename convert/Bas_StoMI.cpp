@@ -69,12 +69,12 @@ std::string StoMI_JapanTime(std::string_view utcTime) {
 void StoMI_AppendCoordinate(std::string& out, std::string_view c) {
     std::size_t dot = c.find('.');
     // Without a "." the whole text stands where the fraction of a minute would.
-    std::string_view fraction = dot == std::string_view::npos ? c : c.substr(dot + 1);
-    if (!Cmn_AllDigits(fraction)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    if (dot == std::string_view::npos || dot < 2) throw Cmn_Fault{Cmn_ErrInvalidArgument};
-    // N x 60 / 10^k, with N the k digits of the fraction: ".2345" reads as 0.2345.
+    if (dot == std::string_view::npos) throw Cmn_Fault{Cmn_AllDigits(c) ? Cmn_ErrInvalidArgument : Cmn_ErrTypeMismatch};
+    // N x 60 / 10^k, with N the k digits of the fraction: ".2345" reads as 0.2345, and anything
+    // but digits after the "." is no number.
     double f = 0;
-    Cmn_ParseDecimal(c.substr(dot), f);
+    if (!Cmn_ParseDecimal(c.substr(dot), f)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    if (dot < 2) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     out += c.substr(0, dot - 2);
     out += '.';
     out += c.substr(dot - 2, 2);
