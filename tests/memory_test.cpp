@@ -21,12 +21,14 @@ namespace {
 // Live heap bytes and their high-water mark. Each block carries its size in a header in front.
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
+std::atomic<std::size_t> gCount{0};  // allocations made
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* CountedAlloc(std::size_t size) {
     void* raw = std::malloc(size + kHeader);
     if (!raw) return nullptr;
     *static_cast<std::size_t*>(raw) = size;
+    gCount.fetch_add(1);
     std::size_t live = gLive.fetch_add(size) + size;
     std::size_t peak = gPeak.load();
     while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
@@ -59,12 +61,17 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p)
 
 namespace {
 
-// The heap a call holds at its peak, above what was live when it began.
-std::size_t PeakHeapOf(const std::function<void()>& call) {
+struct HeapUse {
+    std::size_t peak;         // the most a call held at once, above what was live before it
+    std::size_t allocations;  // how many blocks it asked for
+};
+
+HeapUse HeapUseOf(const std::function<void()>& call) {
     const std::size_t before = gLive.load();
+    const std::size_t count = gCount.load();
     gPeak.store(before);
     call();
-    return gPeak.load() - before;
+    return {gPeak.load() - before, gCount.load() - count};
 }
 
 // Writes `count` records made by `line` (each given its number) after an optional header.
@@ -142,12 +149,12 @@ void PrintTo(const Converter& c, std::ostream* os) { *os << c.name; }
 
 class FlatMemory : public ::testing::TestWithParam<Converter> {};
 
-TEST_P(FlatMemory, PeakHeapDoesNotGrowWithTheInput) {
+TEST_P(FlatMemory, HeapDoesNotGrowWithTheInput) {
     const Converter& c = GetParam();
     constexpr int kSmall = 1000;
     constexpr int kLarge = 100000;
     const int counts[2] = {kSmall, kLarge};
-    std::size_t peak[2] = {};
+    HeapUse use[2] = {};
     for (int k = 0; k < 2; ++k) {
         ScratchDir dir;
         const std::string path = WriteInput(dir, c.fileName, c.header, counts[k], c.record);
@@ -155,13 +162,18 @@ TEST_P(FlatMemory, PeakHeapDoesNotGrowWithTheInput) {
         FixedClock clock;
         Cmn_Env env{sink, clock};
         bool ok = false;
-        peak[k] = PeakHeapOf([&] { ok = c.convert(env, path); });
+        use[k] = HeapUseOf([&] { ok = c.convert(env, path); });
         ASSERT_TRUE(ok) << c.name << ": " << (sink.boxes.empty() ? "" : sink.boxes.back().text);
     }
     // A hundred times the records may cost a few buffers more, never a share per record: the
     // large run reads 100,000 records of some 40 bytes or more, 4 MB if they were kept.
-    EXPECT_LE(peak[1], peak[0] + 16 * 1024) << c.name << ": " << peak[0] << " bytes at their peak for " << kSmall
-                                            << " records, " << peak[1] << " for " << kLarge;
+    EXPECT_LE(use[1].peak, use[0].peak + 16 * 1024)
+        << c.name << ": " << use[0].peak << " bytes at the peak for " << kSmall << " records, " << use[1].peak
+        << " for " << kLarge;
+    // Nor does a record cost an allocation: the texts of one line serve the next.
+    EXPECT_LE(use[1].allocations, use[0].allocations + 64)
+        << c.name << ": " << use[0].allocations << " allocations for " << kSmall << " records, "
+        << use[1].allocations << " for " << kLarge;
 }
 
 INSTANTIATE_TEST_SUITE_P(Converters, FlatMemory, ::testing::ValuesIn(kConverters),
