@@ -23,6 +23,14 @@ void Cmn_AppendPictureDeg6(std::string& out, double value);
 // Shortest plain decimal text of a value (7000 -> "7000").
 std::string Cmn_PlainNumber(double value);
 
+// The first `c` in a short text such as a field, or npos: a plain loop, cheaper than the
+// library's search for the few characters of a field.
+inline std::size_t Cmn_FindShort(std::string_view text, char c) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
+
 // Splits at every separator; an empty text yields no field at all, as the import rules expect.
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);
 

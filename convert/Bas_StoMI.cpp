@@ -41,7 +41,7 @@ void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields)
 
 void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime) {
     // Fractions of a second (hhmmss.sss) are allowed by NMEA; the time is what stands before them.
-    std::string_view t = utcTime.substr(0, utcTime.find('.'));
+    std::string_view t = utcTime.substr(0, Cmn_FindShort(utcTime, '.'));
     if (t.size() < 4) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view hourText = t.substr(0, t.size() - 4);
     if (!Cmn_AllDigits(hourText)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
@@ -67,7 +67,7 @@ std::string StoMI_JapanTime(std::string_view utcTime) {
 }
 
 void StoMI_AppendCoordinate(std::string& out, std::string_view c) {
-    std::size_t dot = c.find('.');
+    std::size_t dot = Cmn_FindShort(c, '.');
     // Without a "." the whole text stands where the fraction of a minute would.
     if (dot == std::string_view::npos) throw Cmn_Fault{Cmn_AllDigits(c) ? Cmn_ErrInvalidArgument : Cmn_ErrTypeMismatch};
     // N x 60 / 10^k, with N the k digits of the fraction: ".2345" reads as 0.2345, and anything

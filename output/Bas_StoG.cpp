@@ -42,11 +42,11 @@ StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& no
 }
 
 void StoG_AppendDegrees(std::string& out, std::string_view text) {
-    std::size_t dot1 = text.find('.');
+    std::size_t dot1 = Cmn_FindShort(text, '.');
     if (dot1 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view d = text.substr(0, dot1);
     std::string_view rest = text.substr(dot1 + 1);
-    std::size_t dot2 = rest.find('.');
+    std::size_t dot2 = Cmn_FindShort(rest, '.');
     if (dot2 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view m = rest.substr(0, dot2);
     std::string_view s = rest.substr(dot2 + 1);  // keeps its own decimal point
