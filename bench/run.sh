@@ -19,6 +19,7 @@
 #   BENCH_GPSBABEL_REPS  runs of gpsbabel per size (default 1: it needs minutes per GB)
 #   BENCH_DIR            scratch folder (default: a new folder under $TMPDIR or /tmp), removed after
 #   BENCH_BUILD_DIR      build folder (default build-bench), built with BENCH_BUILD_TYPE (Release)
+#   BENCH_JOBS           parallel build jobs (default: the number of cores)
 #   BENCH_STRICT         1: exit 1 when a target is missed
 set -euo pipefail
 export LC_ALL=C
@@ -37,10 +38,11 @@ packages=(build-essential cmake ninja-build time)
 scripts/deps.sh "${packages[@]}"
 
 echo "building brackenfold-cli and the generator ($build_type) in $build" >&2
+mkdir -p "$build"
 if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBRACKENFOLD_TESTS=OFF \
-        -DBRACKENFOLD_GUI=OFF >"$build.log" 2>&1 ||
-   ! cmake --build "$build" --target brackenfold-cli brackenfold-bench-gen >>"$build.log" 2>&1; then
-    cat "$build.log" >&2
+        -DBRACKENFOLD_GUI=OFF >"$build/bench-build.log" 2>&1 ||
+   ! cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target brackenfold-cli brackenfold-bench-gen >>"$build/bench-build.log" 2>&1; then
+    cat "$build/bench-build.log" >&2
     exit 1
 fi
 cli=$PWD/$build/brackenfold-cli
