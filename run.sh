@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds Brackenfold and starts it. Installs the Debian packages it needs first.
+# Builds Brackenfold and opens its window. Installs the Debian packages it needs first.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh build-essential cmake ninja-build libgtest-dev
+scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
+  xvfb xauth
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
-# Until the window lands: convert the sample log in every way the command line offers.
-out=$(mktemp -d)
-cp samples/kyoto.log "$out/"
-./build/brackenfold-cli --mode 0 "$out/kyoto.log"
-./build/brackenfold-cli --mode 1 --info --pan "$out/kyoto.log"
-echo "outputs in $out"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display found; to try the window without one: xvfb-run -a ./build/app/brackenfold" >&2
+  exit 1
+fi
+exec ./build/app/brackenfold "$@"

@@ -1,5 +1,6 @@
 #include "Cli_Options.h"
 
+#include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
 
 namespace {
@@ -41,6 +42,19 @@ const char* const Cli_UsageText =
     "Exit status: 0 every file converted, 1 any file failed, 2 usage error.\n";
 
 ConversionRequest Cli_DefaultRequest() { return ConversionRequest{}; }
+
+ConversionRequest Cli_DefaultRequest(const std::string& settingsPath) {
+    ConversionRequest r;
+    if (!Cmn_FileExists(settingsPath)) return r;
+    std::string key, width, height, zoom;
+    Cmn_ReadSettings(settingsPath, key, width, height, zoom);
+    Main_StoredSelection s = Main_SelectionFromSettings(key, width, height, zoom);
+    r.Width = Main_SizeEntry(s.Width);
+    r.Height = Main_SizeEntry(s.Height);
+    r.ZoomText = Main_ZoomEntry(s.Zoom);
+    r.Key = s.Key;
+    return r;
+}
 
 std::string Cli_SizeEntry(const std::string& value) {
     if (value.empty() || value[0] == '0') return {};

@@ -14,6 +14,9 @@ struct Cli_Options {
 
 // The defaults the window starts with (before the settings file is applied).
 ConversionRequest Cli_DefaultRequest();
+// The same, with width, height, zoom and key of the settings file when it exists, as the window
+// would select them.
+ConversionRequest Cli_DefaultRequest(const std::string& settingsPath);
 
 // Parses argv[1..]; on a usage error returns false and sets error to a one-line reason.
 bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& defaults, Cli_Options& options,

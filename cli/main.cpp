@@ -4,6 +4,7 @@
 #include "cli/Cli_Progress.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_MessageSink.h"
+#include "platform/Plat_SettingsPath.h"
 
 #include <cstdio>
 #include <iostream>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Cli_Options options;
     std::string error;
-    if (!Cli_Parse(args, Cli_DefaultRequest(), options, error)) {
+    if (!Cli_Parse(args, Cli_DefaultRequest(Plat_SettingsPath(Cmn_SettingsFileName)), options, error)) {
         std::cerr << "brackenfold-cli: " << error << "\n" << "詳しくは brackenfold-cli --help (see --help)\n";
         return 2;
     }

@@ -1,0 +1,395 @@
+#include "Frm_Main.h"
+
+#include "app/Main_Lists.h"
+#include "common/Cmn_Texts.h"
+#include "ui_Frm_Main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Frm_TwipsPerPixel = 15;
+constexpr int Frm_LeftTwips = 500;
+constexpr int Frm_KeyMaxLength = 255;
+
+QString Frm_Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string Frm_S(const QString& s) {
+    QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// Only blanks go, as the key box's own trim does; tabs and line breaks stay.
+std::string Frm_TrimSpaces(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+// ---- Message boxes ----
+
+int Frm_MessageBoxSink::Frm_Icon(int flags) {
+    switch (flags & 0x70) {
+    case Plat_BoxStop: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case Plat_BoxExclamation: return QMessageBox::Warning;
+    case Plat_BoxInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
+    QString shown = Frm_Q(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
+    if (beforeBox) beforeBox();
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
+                    QMessageBox::Ok, parent_.data());
+    box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!parent_) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+// ---- Single instance ----
+
+Frm_InstanceLock::Frm_InstanceLock(const QString& runtimeDir) {
+    QString dir = runtimeDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : runtimeDir;
+    lock_ = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("brackenfold.lock")));
+    // Only a live process holds the lock: age alone never makes it stale.
+    lock_->setStaleLockTime(0);
+}
+
+bool Frm_InstanceLock::anotherInstanceRunning() {
+    if (lock_->isLocked() || lock_->tryLock(0)) return false;
+    // Without a usable runtime folder the question has no answer; the window starts anyway.
+    return lock_->error() == QLockFile::LockFailedError;
+}
+
+// ---- Progress ----
+
+Frm_ProgressSink::~Frm_ProgressSink() { delete dialog_; }
+
+QString Frm_ProgressSink::Frm_StepText(Plat_ProgressStep step) {
+    switch (step) {
+    case Plat_ProgressStep::GpsLog: return QStringLiteral("GPSログを読み込んでいます");
+    case Plat_ProgressStep::ExportData: return QStringLiteral("Mapple Export Dataを読み込んでいます");
+    case Plat_ProgressStep::MarkerFile: return QStringLiteral("マーカーファイルを作成しています");
+    case Plat_ProgressStep::Page: return QStringLiteral("GoogleMaps表示ファイルを作成しています");
+    case Plat_ProgressStep::Kml: return QStringLiteral("KMLファイルを作成しています");
+    }
+    return {};
+}
+
+void Frm_ProgressSink::start() {
+    running_ = true;
+    started_.start();
+    lastDrawn_.invalidate();
+}
+
+void Frm_ProgressSink::finish() {
+    running_ = false;
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+        dialog_ = nullptr;
+    }
+}
+
+void Frm_ProgressSink::progress(Plat_ProgressStep step, std::uint64_t done, std::uint64_t total) {
+    if (!running_ || started_.elapsed() < Frm_ShowAfterMs) return;
+    if (lastDrawn_.isValid() && lastDrawn_.elapsed() < 50) return;  // drawing costs more than reading
+    lastDrawn_.start();
+    if (!dialog_) {
+        dialog_ = new QProgressDialog(window_);
+        dialog_->setWindowTitle(QStringLiteral("処理中"));  // not the boxes' title: it is no message
+        dialog_->setCancelButton(nullptr);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumWidth(360);
+        dialog_->setRange(0, 1000);
+        dialog_->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+    int share = total == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
+    if (total == 0) dialog_->setRange(0, 0);
+    QString text = Frm_StepText(step);
+    if (total > 0) text += QStringLiteral("\n入力の %1% を読み込みました").arg(share / 10);
+    dialog_->setLabelText(text);
+    if (!dialog_->isVisible()) dialog_->show();
+    dialog_->setValue(share);  // modal: also lets the dialog draw itself
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- The window ----
+
+QString Frm_Main::Frm_ApplyFont(QApplication& app) {
+    const QStringList wanted = {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+                                QStringLiteral("Noto Sans CJK JP")};
+    QString family;
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& w : wanted) {
+        if (installed.contains(w, Qt::CaseInsensitive)) {
+            family = w;
+            break;
+        }
+    }
+    QFont font = app.font();
+    if (!family.isEmpty()) font.setFamilies({family});
+    font.setPointSize(9);
+    app.setFont(font);
+    return family;
+}
+
+Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
+      env_{sink, clock, &progress_} {
+    ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
+    Opt_Select[0] = ui_->Opt_Select_0;
+    Opt_Select[1] = ui_->Opt_Select_1;
+    Opt_Select[2] = ui_->Opt_Select_2;
+    Opt_Select[3] = ui_->Opt_Select_3;
+    Cbo_Size[0] = ui_->Cbo_Size_0;
+    Cbo_Size[1] = ui_->Cbo_Size_1;
+    Cbo_Size[2] = ui_->Cbo_Size_2;
+    Lbl_SizeLabel[0] = ui_->Lbl_SizeLabel_0;
+    Lbl_SizeLabel[1] = ui_->Lbl_SizeLabel_1;
+    Lbl_SizeLabel[2] = ui_->Lbl_SizeLabel_2;
+    Lbl_SizeLabel[3] = ui_->Lbl_SizeLabel_3;
+    Lbl_SizeLabel[4] = ui_->Lbl_SizeLabel_4;
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+
+    for (int i = 0; i < Main_SizeCount; ++i) {
+        Cbo_Size[0]->addItem(Frm_Q(Main_SizeEntry(i)));
+        Cbo_Size[1]->addItem(Frm_Q(Main_SizeEntry(i)));
+    }
+    for (int i = 0; i < Main_ZoomCount; ++i) Cbo_Size[2]->addItem(Frm_Q(Main_ZoomEntry(i)));
+    for (int i = 0; i < Main_ThinCount; ++i) ui_->Cbo_Del->addItem(Frm_Q(Main_ThinEntry(i)));
+
+    for (int i = 0; i < 4; ++i) {
+        connect(Opt_Select[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) Opt_Select_Click(i);
+        });
+    }
+    connect(ui_->Opt_Cmn, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Opt_Cmn_Click();
+    });
+    connect(ui_->Chk_Mark, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Chk_Mark_Click();
+    });
+    connect(ui_->Chk_Line, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Chk_Line_Click();
+    });
+    connect(ui_->Cmd_Save, &QPushButton::clicked, this, [this] { Cmd_Save_Click(); });
+    connect(ui_->Txt_Key->document(), &QTextDocument::contentsChange, this, [this](int pos, int, int added) {
+        keyChangePos_ = pos;
+        keyChangeAdded_ = added;
+    });
+    connect(ui_->Txt_Key, &QPlainTextEdit::textChanged, this, [this] { Txt_Key_LimitLength(); });
+    ui_->Txt_Key->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ui_->Frame1->installEventFilter(this);
+
+    dispatch = [this](const ConversionRequest& request) { Main_DispatchDrop(env_, request); };
+
+    // Start-up, from step 2: the single-instance check has run before the window was built.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Frm_Place();
+    Frm_SelectDefaults();
+    ui_->Frm_GoogleMapsSelect->setEnabled(false);
+    ui_->Frm_GoogleEarthSelect->setEnabled(false);
+    ui_->Chk_MarkEarth->setChecked(false);
+    Opt_Select_Click(0);
+    Ps_inifile = std::move(settingsPath);
+    if (Cmn_FileExists(Ps_inifile)) Frm_LoadSettings();
+}
+
+Frm_Main::~Frm_Main() = default;
+
+void Frm_Main::Frm_Place() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect g = screen->geometry();
+    int top = static_cast<int>(std::lround(g.height() / 2.5));
+    int left = static_cast<int>(std::lround(static_cast<double>(Frm_LeftTwips) / Frm_TwipsPerPixel));
+    move(g.x() + left, g.y() + top);
+}
+
+void Frm_Main::Frm_SelectDefaults() {
+    Cbo_Size[0]->setCurrentIndex(Main_DefaultWidthIndex);
+    Cbo_Size[1]->setCurrentIndex(Main_DefaultHeightIndex);
+    Cbo_Size[2]->setCurrentIndex(Main_DefaultZoomIndex);
+    ui_->Cbo_Del->setCurrentIndex(Main_DefaultThinIndex);
+    ui_->Txt_Key->clear();
+}
+
+void Frm_Main::Frm_LoadSettings() {
+    std::string key, width, height, zoom;
+    Cmn_ReadSettings(Ps_inifile, key, width, height, zoom);
+    Main_StoredSelection s = Main_SelectionFromSettings(key, width, height, zoom);
+    Cbo_Size[0]->setCurrentIndex(s.Width);
+    Cbo_Size[1]->setCurrentIndex(s.Height);
+    Cbo_Size[2]->setCurrentIndex(s.Zoom);
+    ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
+}
+
+void Frm_Main::Opt_Select_Click(int index) {
+    if (index < 0 || index > 3) index = 3;
+    const bool maps = index != 0;
+    const bool earth = index == 1 || index == 2;
+    ui_->Frm_GoogleMapsSelect->setEnabled(maps);
+    ui_->Frm_GoogleEarthSelect->setEnabled(earth);
+    ui_->Chk_MarkEarth->setChecked(false);
+    for (int i = 0; i < 4; ++i) Lbl_SizeLabel[i]->setEnabled(maps);
+    for (QComboBox* c : Cbo_Size) c->setEnabled(maps);
+    ui_->Txt_Key->setEnabled(maps);
+    ui_->Cmd_Save->setEnabled(maps);
+    ui_->Frame2->setEnabled(maps);
+    ui_->Opt_Cmn->setEnabled(maps);
+    ui_->Chk_Mark->setEnabled(maps);
+    ui_->Chk_Line->setEnabled(maps);
+    ui_->Frame3->setEnabled(maps);
+    ui_->Chk_Ani->setEnabled(maps);
+    ui_->Chk_Iti->setEnabled(maps);
+    ui_->Cbo_Del->setEnabled(maps);
+    ui_->Label2->setEnabled(maps);
+    ui_->Chk_MarkEarth->setEnabled(earth);
+}
+
+void Frm_Main::Opt_Cmn_Click() {
+    ui_->Chk_Iti->setEnabled(true);
+    ui_->Lbl_Label->setEnabled(true);
+}
+
+void Frm_Main::Chk_Mark_Click() {
+    ui_->Chk_Iti->setEnabled(true);
+    ui_->Lbl_Label->setEnabled(true);
+}
+
+void Frm_Main::Chk_Line_Click() {
+    ui_->Chk_Iti->setChecked(false);
+    ui_->Chk_Iti->setEnabled(false);
+    ui_->Lbl_Label->setEnabled(false);
+}
+
+void Frm_Main::Cmd_Save_Click() {
+    std::string width = Frm_S(Cbo_Size[0]->currentText());
+    std::string height = Frm_S(Cbo_Size[1]->currentText());
+    std::string zoom = Frm_S(Cbo_Size[2]->currentText());
+    std::string key = Frm_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText()));
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
+}
+
+// The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
+// pasted, so the text already there stays.
+void Frm_Main::Txt_Key_LimitLength() {
+    QTextDocument* doc = ui_->Txt_Key->document();
+    int length = doc->characterCount() - 1;  // without the closing paragraph mark
+    int excess = length - Frm_KeyMaxLength;
+    if (excess <= 0) return;
+    int end = std::min(keyChangePos_ + keyChangeAdded_, length);
+    int from = std::max(0, end - excess);
+    if (end - from < excess) {
+        from = Frm_KeyMaxLength;
+        end = length;
+    }
+    QTextCursor cursor(doc);
+    cursor.setPosition(from);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    ui_->Txt_Key->setTextCursor(cursor);
+}
+
+ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) const {
+    ConversionRequest r;
+    r.DroppedFiles = std::move(files);
+    r.Mode = 3;
+    for (int i = 0; i < 4; ++i) {
+        if (Opt_Select[i]->isChecked()) r.Mode = i;
+    }
+    r.Width = Frm_S(Cbo_Size[0]->currentText());
+    r.Height = Frm_S(Cbo_Size[1]->currentText());
+    r.ZoomText = Frm_S(Cbo_Size[2]->currentText());
+    r.Key = Frm_S(ui_->Txt_Key->toPlainText());
+    r.ThinText = Frm_S(ui_->Cbo_Del->currentText());
+    r.MarkEarth = ui_->Chk_MarkEarth->isChecked();
+    if (ui_->Opt_Cmn->isChecked()) {
+        r.ShowMarks = true;
+        r.ShowLine = true;
+    } else if (ui_->Chk_Mark->isChecked()) {
+        r.ShowMarks = true;
+        r.ShowLine = false;
+    } else {
+        r.ShowMarks = false;
+        r.ShowLine = true;
+    }
+    r.Ani = ui_->Chk_Ani->isChecked() ? "1" : "0";
+    r.Iti = ui_->Chk_Iti->isChecked() ? "1" : "0";
+    return r;
+}
+
+std::vector<std::string> Frm_Main::Frm_DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        QByteArray native = QFile::encodeName(url.toLocalFile());
+        files.emplace_back(native.constData(), static_cast<std::size_t>(native.size()));
+    }
+    return files;
+}
+
+void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) {
+    if (dropping_) return;  // the progress dialog lets events through; one drop at a time
+    dropping_ = true;
+    ConversionRequest request = Frm_BuildRequest(Frm_DroppedFiles(dropped));
+    progress_.start();
+    auto* boxes = dynamic_cast<Frm_MessageBoxSink*>(&sink_);
+    if (boxes) boxes->beforeBox = [this] { progress_.finish(); };
+    dispatch(request);
+    progress_.finish();
+    if (boxes) boxes->beforeBox = nullptr;
+    dropping_ = false;
+}
+
+bool Frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->Frame1) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->acceptProposedAction();
+            Frame1_OLEDragDrop(drop->mimeData());
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
+# chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
+# the marker file and the KML, then the completion box.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
+  xvfb xauth xdotool
+if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ]; then
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build --target brackenfold brackenfold_drag_source
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/session.sh" <<'INNER'
+set -euo pipefail
+work=$1
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in"
+cp samples/kyoto.log "$work/in/"
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+fail() { echo "window_x11: $*" >&2; exit 1; }
+box_wait() {  # waits for a message box, prints its window id
+  timeout 15 xdotool search --sync --onlyvisible --name "^Dunmarrow" | head -n 1
+}
+box_close() {
+  xdotool windowfocus --sync "$1" key Return
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^Dunmarrow" >/dev/null || return 0; sleep 0.1; done
+  fail "the box did not close"
+}
+
+./build/app/brackenfold & pids+=($!)
+win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
+[ -n "$win" ] || fail "the window did not open"
+sleep 1
+
+# A second copy shows its box and ends without a window of its own.
+./build/app/brackenfold & second=$!; pids+=($second)
+box=$(box_wait) || fail "the second copy showed no box"
+[ "$(xdotool search --onlyvisible --name '^Brackenfold' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
+box_close "$box"
+wait "$second" || fail "the second copy did not end cleanly"
+
+# Mode 1, then save: the defaults go to the settings file.
+xdotool mousemove --window "$win" 20 53 click 1
+sleep 0.5
+xdotool mousemove --window "$win" 237 315 click 1
+sleep 0.5
+ini="$work/config/brackenfold/Wayquill.ini"
+[ -f "$ini" ] || fail "save wrote no settings file"
+printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n' | cmp - "$ini" ||
+  fail "unexpected settings file"
+[ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
+
+# A real drag from another program onto Frame1.
+./build/tests/gui/brackenfold_drag_source "$work/in/kyoto.log" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | head -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+box=$(box_wait) || fail "the drop showed no box"
+for ext in htm xml kml; do
+  ls "$work/in"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "no .$ext written"
+done
+if ls "$work/in"/*.txt >/dev/null 2>&1; then fail "the intermediate file stayed"; fi
+cmp samples/kyoto.log "$work/in/kyoto.log" || fail "the input changed"
+box_close "$box"
+echo "window_x11: refused second copy, save and a dragged log all worked"
+INNER
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
