@@ -51,17 +51,7 @@ std::string MEtoG_Coordinate(std::string_view text) {
 }
 
 void MEtoG_FormatRecord(const ImportRecord& record, std::string& line) {
-    // Left to right, so a bad latitude is the one reported when both coordinates are bad.
-    line.clear();
-    line += record.Time;
-    line += ',';
-    MEtoG_AppendCoordinate(line, record.Latitude);
-    line += ',';
-    MEtoG_AppendCoordinate(line, record.Longitude);
-    line += ',';
-    line += record.Code;
-    line += ',';
-    line += record.Mark;
+    StoMI_BuildImportLine(line, record, MEtoG_AppendCoordinate);
 }
 
 std::string MEtoG_FormatRecord(const ImportRecord& record) {

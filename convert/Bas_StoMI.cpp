@@ -88,42 +88,12 @@ std::string StoMI_Coordinate(std::string_view c) {
     return out;
 }
 
-void StoMI_AppendImportLine(std::string& line, std::string_view time, std::string_view lat, std::string_view lng,
-                            std::string_view code, std::string_view mark) {
-    line += time;
-    line += ',';
-    line += lat;
-    line += ',';
-    line += lng;
-    line += ',';
-    line += code;
-    line += ',';
-    line += mark;
-}
-
-std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
-                             std::string_view code, std::string_view mark) {
-    std::string line;
-    StoMI_AppendImportLine(line, time, lat, lng, code, mark);
-    return line;
-}
-
 void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::string& line) {
     record.Time.clear();
     StoMI_AppendJapanTime(record.Time, gga.UtcTime);
     record.Latitude.assign(gga.Latitude);
     record.Longitude.assign(gga.Longitude);
-    // The line is built in place; its buffer serves every line of the log.
-    line.clear();
-    line += record.Time;
-    line += ',';
-    StoMI_AppendCoordinate(line, record.Latitude);
-    line += ',';
-    StoMI_AppendCoordinate(line, record.Longitude);
-    line += ',';
-    line += record.Code;
-    line += ',';
-    line += record.Mark;
+    StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
