@@ -9,7 +9,9 @@
 # (GNU time). In the same run it times the floors: reading the input (cat INPUT > /dev/null) and
 # writing as many bytes as the mode wrote (dd), and gpsbabel's NMEA to KML conversion of the log.
 # Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
-# pages are written back (sync) so no run pays for the one before.
+# pages are written back (sync) so no run pays for the one before. The bytes written are those of
+# the files a mode leaves; the Mapple import text that modes 1 and 3 write and delete again on the
+# way is not counted.
 #
 # Settings (environment):
 #   BENCH_SIZES          log sizes in MiB (default "10 100 1024")
