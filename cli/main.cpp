@@ -1,6 +1,7 @@
 // brackenfold-cli: the conversions of the window for batch work and scripts.
 #include "app/Main_Dispatch.h"
 #include "cli/Cli_Options.h"
+#include "cli/Cli_Progress.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
@@ -10,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Boxes become lines: information on stdout, stop and exclamation on stderr.
 class Cli_PrintingSink : public Plat_MessageSink {
 public:
+    explicit Cli_PrintingSink(Cli_Progress& progress) : progress_(progress) {}
     void show(const Plat_BoxMessage& m) override {
+        progress_.clear();
         std::string text;
         for (std::size_t i = 0; i < m.text.size(); ++i) {
             if (m.text[i] == '\r' && i + 1 < m.text.size() && m.text[i + 1] == '\n') continue;
@@ -31,6 +36,9 @@ public:
         }
         os.flush();
     }
+
+private:
+    Cli_Progress& progress_;
 };
 
 }  // namespace
@@ -51,14 +59,17 @@ int main(int argc, char** argv) {
         std::cout << "brackenfold-cli 1.09\n";
         return 0;
     }
-    Cli_PrintingSink sink;
+    Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    Cli_PrintingSink sink(progress);
     Plat_SystemClock clock;
-    Cmn_Env env{sink, clock, nullptr};
+    Cmn_Env env{sink, clock, &progress};
     bool allCompleted = true;
     for (const std::string& file : options.Files) {
         ConversionRequest request = options.Request;
         request.DroppedFiles = {file};
+        progress.begin();
         DispatchOutcome outcome = Main_DispatchDrop(env, request);
+        progress.clear();
         if (!outcome.Completed) {
             allCompleted = false;
             continue;

@@ -1,8 +1,11 @@
 #include "Cmn_Text.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 bool Cmn_AllDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -11,56 +14,140 @@ bool Cmn_AllDigits(std::string_view text) {
     return true;
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+
+}  // namespace
+
 bool Cmn_ParseDecimal(std::string_view text, double& value) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::size_t digits = 0;
+    std::size_t decimals = 0;
     std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    std::uint64_t whole = 0;  // all digits as one number, exact while there are at most 15
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') whole = whole * 10 + static_cast<std::uint64_t>(text[i++] - '0'), ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            whole = whole * 10 + static_cast<std::uint64_t>(text[i++] - '0'), ++digits, ++decimals;
     }
     if (digits == 0 || i != text.size()) return false;
     double v = 0;
-    auto [p, ec] = std::from_chars(text.data() + start, text.data() + text.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return false;
+    if (digits <= 15) {
+        // Both numbers are exact doubles and the division rounds correctly, so this is the very
+        // value from_chars gives, without its cost on every coordinate.
+        v = static_cast<double>(whole) / kPowersOfTen[decimals];
+    } else {
+        auto [p, ec] = std::from_chars(text.data() + start, text.data() + text.size(), v, std::chars_format::fixed);
+        if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return false;
+    }
     value = negative ? -v : v;
     return true;
 }
 
 namespace {
 
-std::string Cmn_Fixed(double value, int decimals) {
-    char buf[400];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc()) return "0";
-    return std::string(buf, p);
+// value x 10^decimals rounded to a whole number as to_chars rounds it: from the exact binary
+// value, an exact half to even. False outside the range where these steps are exact.
+bool Cmn_ScaledRound(double value, int decimals, std::uint64_t& n) {
+    if (!(value >= 0) || std::signbit(value) || (value != 0 && value < 1e-100)) return false;
+    const double scale = kPowersOfTen[decimals];
+    const double hi = value * scale;
+    if (!(hi < 4503599627370496.0)) return false;  // 2^52: every step below is exact
+    const double whole = std::floor(hi);
+    // (hi - whole) - 1/2 is exact. The rounding error of hi is at most half a unit of its last
+    // place; only when the half is nearer than that does the exact product decide, hi + lo.
+    double past = (hi - whole) - 0.5;
+    if (std::fabs(past) <= hi * 2.3e-16) past += std::fma(value, scale, -hi);
+    n = static_cast<std::uint64_t>(whole);
+    if (past > 0 || (past == 0 && (n & 1) != 0)) ++n;
+    return true;
 }
 
-// Pads the integer part of a fixed text to at least `width` digits, keeping the sign in front.
-std::string Cmn_PadInteger(std::string text, std::size_t width) {
-    bool negative = !text.empty() && text[0] == '-';
-    std::size_t start = negative ? 1 : 0;
-    std::size_t dot = text.find('.');
-    std::size_t intDigits = (dot == std::string::npos ? text.size() : dot) - start;
-    if (intDigits < width) text.insert(start, width - intDigits, '0');
-    return text;
+// The digits of `value` with exactly `decimals` decimals, into buf; gives the end.
+char* Cmn_FixedTo(char* buf, char* end, double value, int decimals) {
+    auto [p, ec] = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) {
+        *buf = '0';
+        return buf + 1;
+    }
+    return p;
+}
+
+// Appends a fixed text with its integer part padded to at least `width` digits, sign in front.
+void Cmn_AppendPadded(std::string& out, const char* text, const char* end, std::size_t width) {
+    if (text != end && *text == '-') out += *text++;
+    const char* dot = std::find(text, end, '.');
+    std::size_t intDigits = static_cast<std::size_t>(dot - text);
+    if (intDigits < width) out.append(width - intDigits, '0');
+    out.append(text, end);
+}
+
+// Appends n / 10^Decimals: at least `width` integer digits (none at all for 0 when width is 0),
+// then the decimals. The quick way of the pictures, for what Cmn_ScaledRound gave.
+template <int Decimals>
+void Cmn_AppendScaled(std::string& out, std::uint64_t n, int width) {
+    constexpr auto kScale = static_cast<std::uint64_t>(kPowersOfTen[Decimals]);
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t fraction = n % kScale;
+    for (int i = 0; i < Decimals; ++i, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+    if (Decimals > 0) *--p = '.';
+    std::uint64_t whole = n / kScale;
+    for (int digits = 0; whole != 0 || digits < width; ++digits, whole /= 10)
+        *--p = static_cast<char>('0' + whole % 10);
+    out.append(p, end);
 }
 
 }  // namespace
 
-std::string Cmn_Picture00(double whole) { return Cmn_PadInteger(Cmn_Fixed(whole, 0), 2); }
+void Cmn_AppendPicture00(std::string& out, double whole) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(whole, 0, n)) return Cmn_AppendScaled<0>(out, n, 2);
+    char buf[400];
+    Cmn_AppendPadded(out, buf, Cmn_FixedTo(buf, buf + sizeof buf, whole, 0), 2);
+}
 
-std::string Cmn_Picture00_00(double value) { return Cmn_PadInteger(Cmn_Fixed(value, 2), 2); }
+void Cmn_AppendPicture00_00(std::string& out, double value) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(value, 2, n)) return Cmn_AppendScaled<2>(out, n, 2);
+    char buf[400];
+    Cmn_AppendPadded(out, buf, Cmn_FixedTo(buf, buf + sizeof buf, value, 2), 2);
+}
+
+void Cmn_AppendPictureDeg6(std::string& out, double value) {
+    std::uint64_t n = 0;
+    if (Cmn_ScaledRound(value, 6, n)) return Cmn_AppendScaled<6>(out, n, 0);
+    char buf[400];
+    const char* p = buf;
+    const char* end = Cmn_FixedTo(buf, buf + sizeof buf, value, 6);
+    if (*p == '-') out += *p++;
+    if (end - p >= 2 && p[0] == '0' && p[1] == '.') ++p;  // no leading zero
+    out.append(p, end);
+}
+
+std::string Cmn_Picture00(double whole) {
+    std::string out;
+    Cmn_AppendPicture00(out, whole);
+    return out;
+}
+
+std::string Cmn_Picture00_00(double value) {
+    std::string out;
+    Cmn_AppendPicture00_00(out, value);
+    return out;
+}
 
 std::string Cmn_PictureDeg6(double value) {
-    std::string text = Cmn_Fixed(value, 6);
-    bool negative = !text.empty() && text[0] == '-';
-    std::size_t start = negative ? 1 : 0;
-    if (text.compare(start, 2, "0.") == 0) text.erase(start, 1);
-    return text;
+    std::string out;
+    Cmn_AppendPictureDeg6(out, value);
+    return out;
 }
 
 std::string Cmn_PlainNumber(double value) {
@@ -73,16 +160,34 @@ std::string Cmn_PlainNumber(double value) {
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields) {
     fields.clear();
     if (line.empty()) return;
+    const char* data = line.data();
+    const std::size_t size = line.size();
     std::size_t start = 0;
-    for (;;) {
-        std::size_t hit = line.find(sep, start);
-        if (hit == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return;
+    std::size_t i = 0;
+    // Eight bytes at a time (where the first byte in memory is the lowest of the word): a word
+    // with no separator is passed over whole. Fields are short, so a library search per field
+    // would cost more than it finds.
+    constexpr bool kWordwise = std::endian::native == std::endian::little;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(sep);
+    for (; kWordwise && i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t t = word ^ pattern;  // a zero byte where the separator stands
+        std::uint64_t hits = ~(((t & kLow7) + kLow7) | t | kLow7);  // exact: no carry between bytes
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+            fields.emplace_back(data + start, at - start);
+            start = at + 1;
+            hits &= hits - 1;
         }
-        fields.push_back(line.substr(start, hit - start));
-        start = hit + 1;
     }
+    for (; i < size; ++i) {
+        if (data[i] != sep) continue;
+        fields.emplace_back(data + start, i - start);
+        start = i + 1;
+    }
+    fields.emplace_back(data + start, size - start);
 }
 
 namespace {
@@ -125,9 +230,22 @@ bool Cmn_XmlAllowed(std::uint32_t cp) {
     return cp != 0xFFFE && cp != 0xFFFF;
 }
 
+// True when every byte is printable ASCII that none of the XML files changes: the text goes
+// through every cleaning and escaping as it is. Coordinates and times always are.
+bool Cmn_PlainText(std::string_view text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == ']') return false;
+    }
+    return true;
+}
+
 template <typename Emit>
-std::string Cmn_Clean(std::string_view text, Emit emit) {
-    std::string out;
+void Cmn_Clean(std::string& out, std::string_view text, Emit emit) {
+    out.clear();
+    if (Cmn_PlainText(text)) {
+        out.assign(text);
+        return;
+    }
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t cp = 0;
@@ -141,25 +259,32 @@ std::string Cmn_Clean(std::string_view text, Emit emit) {
         else out.append(text.substr(i, n));
         i += n;
     }
-    return out;
+}
+
+void Cmn_XmlEscape(std::string& out, char c) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c; break;
+    }
 }
 
 }  // namespace
 
 std::string Cmn_Utf8Clean(std::string_view text) {
-    return Cmn_Clean(text, [](std::string& out, char c) { out += c; });
+    std::string out;
+    Cmn_Clean(out, text, [](std::string& o, char c) { o += c; });
+    return out;
 }
 
+void Cmn_XmlTextTo(std::string& out, std::string_view text) { Cmn_Clean(out, text, Cmn_XmlEscape); }
+
 std::string Cmn_XmlText(std::string_view text) {
-    return Cmn_Clean(text, [](std::string& out, char c) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    });
+    std::string out;
+    Cmn_XmlTextTo(out, text);
+    return out;
 }
 
 std::string Cmn_XmlUnescape(std::string_view text) {
@@ -185,10 +310,15 @@ std::string Cmn_XmlUnescape(std::string_view text) {
     return out;
 }
 
-std::string Cmn_CdataText(std::string_view text) {
-    std::string out = Cmn_Utf8Clean(text);
+void Cmn_CdataTextTo(std::string& out, std::string_view text) {
+    Cmn_Clean(out, text, [](std::string& o, char c) { o += c; });
     for (std::size_t at = out.find("]]>"); at != std::string::npos; at = out.find("]]>", at + 15))
         out.replace(at, 3, "]]]]><![CDATA[>");
+}
+
+std::string Cmn_CdataText(std::string_view text) {
+    std::string out;
+    Cmn_CdataTextTo(out, text);
     return out;
 }
 

@@ -16,8 +16,20 @@ std::string Cmn_Picture00(double whole);
 std::string Cmn_Picture00_00(double value);
 // "###.000000": integer digits without a leading zero, exactly six decimals (0.5 -> ".500000").
 std::string Cmn_PictureDeg6(double value);
+// The same pictures, appended to a text the caller reuses line after line.
+void Cmn_AppendPicture00(std::string& out, double whole);
+void Cmn_AppendPicture00_00(std::string& out, double value);
+void Cmn_AppendPictureDeg6(std::string& out, double value);
 // Shortest plain decimal text of a value (7000 -> "7000").
 std::string Cmn_PlainNumber(double value);
+
+// The first `c` in a short text such as a field, or npos: a plain loop, cheaper than the
+// library's search for the few characters of a field.
+inline std::size_t Cmn_FindShort(std::string_view text, char c) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
 
 // Splits at every separator; an empty text yields no field at all, as the import rules expect.
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);
@@ -26,10 +38,13 @@ void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& f
 std::string Cmn_Utf8Clean(std::string_view text);
 // XML text or attribute value: cleaned, with & < > " escaped.
 std::string Cmn_XmlText(std::string_view text);
+// The same, into a text the caller reuses (it is replaced, not appended to).
+void Cmn_XmlTextTo(std::string& out, std::string_view text);
 // Undoes the five predefined XML entities (the marker file's attribute values).
 std::string Cmn_XmlUnescape(std::string_view text);
 // Text for a CDATA section: cleaned, and "]]>" split so it cannot end the section.
 std::string Cmn_CdataText(std::string_view text);
+void Cmn_CdataTextTo(std::string& out, std::string_view text);
 // A relative address inside a double-quoted script string in a CDATA section, fetched as exactly
 // the named file: "%", "#", "?", "\", quotes, "<", ">", "&", controls and non-UTF-8 bytes are
 // percent-encoded; letters, digits, blanks and other characters stay.

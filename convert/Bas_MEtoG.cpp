@@ -31,18 +31,33 @@ void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>&
     record.Longitude.assign(fields[0]);
 }
 
-std::string MEtoG_Coordinate(std::string_view text) {
+void MEtoG_AppendCoordinate(std::string& out, std::string_view text) {
     double v = 0;
     if (!Cmn_ParseDecimal(text, v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
     double degrees = std::floor(v / 3600000.0);
     double minutes = std::floor((v - 3600000.0 * degrees) / 60000.0);
     double seconds = ((v - 3600000.0 * degrees) - 60000.0 * minutes) / 1000.0;
-    return Cmn_Picture00(degrees) + "." + Cmn_Picture00(minutes) + "." + Cmn_Picture00_00(seconds);
+    Cmn_AppendPicture00(out, degrees);
+    out += '.';
+    Cmn_AppendPicture00(out, minutes);
+    out += '.';
+    Cmn_AppendPicture00_00(out, seconds);
+}
+
+std::string MEtoG_Coordinate(std::string_view text) {
+    std::string out;
+    MEtoG_AppendCoordinate(out, text);
+    return out;
+}
+
+void MEtoG_FormatRecord(const ImportRecord& record, std::string& line) {
+    StoMI_BuildImportLine(line, record, MEtoG_AppendCoordinate);
 }
 
 std::string MEtoG_FormatRecord(const ImportRecord& record) {
-    return StoMI_ImportLine(record.Time, MEtoG_Coordinate(record.Latitude), MEtoG_Coordinate(record.Longitude),
-                            record.Code, record.Mark);
+    std::string line;
+    MEtoG_FormatRecord(record, line);
+    return line;
 }
 
 bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
@@ -72,6 +87,7 @@ bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
         ImportRecord record;
         std::string prevLongitude;
         std::string prevLatitude;
+        std::string line;
         std::string_view text;
         bool first = true;
         while (!in->atEnd()) {
@@ -88,12 +104,11 @@ bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
                 // The first data line follows the header at once, without an end test.
                 if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, 2));
             }
-            std::string line;
             try {
                 Cmn_Split(text, ',', fields);
                 MEtoG_FillRecord(record, fields);
                 // Converted before the duplicate test, so a bad repeated line still fails.
-                line = MEtoG_FormatRecord(record);
+                MEtoG_FormatRecord(record, line);
             } catch (const Cmn_Fault& bad) {
                 return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
             }

@@ -18,5 +18,7 @@ bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
 void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>& fields);
 // The import line of a record; a coordinate that is not a number fails with number 13.
 std::string MEtoG_FormatRecord(const ImportRecord& record);
+void MEtoG_FormatRecord(const ImportRecord& record, std::string& line);  // into a reused text
 // Thousandths of a second of arc -> D.MM.SS.ss.
 std::string MEtoG_Coordinate(std::string_view text);
+void MEtoG_AppendCoordinate(std::string& out, std::string_view text);

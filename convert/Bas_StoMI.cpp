@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::uint64_t kProgressEvery = 1 << 16;
 
+// True when the first field of the line is exactly "$GPGGA".
+bool StoMI_IsGga(std::string_view line) {
+    constexpr std::string_view kId = "$GPGGA";
+    return line.substr(0, kId.size()) == kId && (line.size() == kId.size() || line[kId.size()] == ',');
+}
+
 }  // namespace
 
 std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now) {
@@ -33,9 +39,9 @@ void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields)
     for (std::size_t i = 0; i < 15; ++i) *slots[i] = fields[i];
 }
 
-std::string StoMI_JapanTime(std::string_view utcTime) {
+void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime) {
     // Fractions of a second (hhmmss.sss) are allowed by NMEA; the time is what stands before them.
-    std::string_view t = utcTime.substr(0, utcTime.find('.'));
+    std::string_view t = utcTime.substr(0, Cmn_FindShort(utcTime, '.'));
     if (t.size() < 4) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view hourText = t.substr(0, t.size() - 4);
     if (!Cmn_AllDigits(hourText)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
@@ -48,58 +54,49 @@ std::string StoMI_JapanTime(std::string_view utcTime) {
     if (head.find_first_not_of('0') != std::string_view::npos) hour += 10000;
     hour += 9;  // Japan Standard Time, no daylight saving
     if (hour >= 24) hour -= 24;
-    std::string hh = std::to_string(hour);
-    if (hh.size() < 2) hh.insert(0, 1, '0');
-    else hh = hh.substr(hh.size() - 2);
-    std::string out = hh;
+    // Two digits, the last two of a longer number.
+    out += static_cast<char>('0' + hour / 10 % 10);
+    out += static_cast<char>('0' + hour % 10);
     out += ':';
     out += t.substr(t.size() - 4, 2);
     out += ':';
     out += t.substr(t.size() - 2);
+}
+
+std::string StoMI_JapanTime(std::string_view utcTime) {
+    std::string out;
+    StoMI_AppendJapanTime(out, utcTime);
     return out;
 }
 
-std::string StoMI_Coordinate(std::string_view c) {
-    std::size_t dot = c.find('.');
+void StoMI_AppendCoordinate(std::string& out, std::string_view c) {
+    std::size_t dot = Cmn_FindShort(c, '.');
     // Without a "." the whole text stands where the fraction of a minute would.
-    std::string_view fraction = dot == std::string_view::npos ? c : c.substr(dot + 1);
-    if (!Cmn_AllDigits(fraction)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    if (dot == std::string_view::npos || dot < 2) throw Cmn_Fault{Cmn_ErrInvalidArgument};
-    // N x 60 / 10^k, with N the k digits of the fraction.
-    std::string digits = "0.";
-    digits += fraction;
+    if (dot == std::string_view::npos) throw Cmn_Fault{Cmn_AllDigits(c) ? Cmn_ErrInvalidArgument : Cmn_ErrTypeMismatch};
+    // N x 60 / 10^k, with N the k digits of the fraction: ".2345" reads as 0.2345, and anything
+    // but digits after the "." is no number.
     double f = 0;
-    Cmn_ParseDecimal(digits, f);
-    std::string out(c.substr(0, dot - 2));
+    if (!Cmn_ParseDecimal(c.substr(dot), f)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    if (dot < 2) throw Cmn_Fault{Cmn_ErrInvalidArgument};
+    out += c.substr(0, dot - 2);
     out += '.';
     out += c.substr(dot - 2, 2);
     out += '.';
-    out += Cmn_Picture00_00(f * 60.0);
+    Cmn_AppendPicture00_00(out, f * 60.0);
+}
+
+std::string StoMI_Coordinate(std::string_view c) {
+    std::string out;
+    StoMI_AppendCoordinate(out, c);
     return out;
 }
 
-std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
-                             std::string_view code, std::string_view mark) {
-    std::string line;
-    line.reserve(time.size() + lat.size() + lng.size() + code.size() + mark.size() + 4);
-    line += time;
-    line += ',';
-    line += lat;
-    line += ',';
-    line += lng;
-    line += ',';
-    line += code;
-    line += ',';
-    line += mark;
-    return line;
-}
-
 void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::string& line) {
-    record.Time = StoMI_JapanTime(gga.UtcTime);
+    record.Time.clear();
+    StoMI_AppendJapanTime(record.Time, gga.UtcTime);
     record.Latitude.assign(gga.Latitude);
     record.Longitude.assign(gga.Longitude);
-    line = StoMI_ImportLine(record.Time, StoMI_Coordinate(record.Latitude), StoMI_Coordinate(record.Longitude),
-                            record.Code, record.Mark);
+    StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
@@ -147,9 +144,11 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
                 if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, in->lineNumber() + 1));
             }
             try {
+                // Only the first field decides whether a line is used; the other sentences are
+                // passed over without splitting them.
+                if (text.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+                if (!StoMI_IsGga(text)) continue;
                 Cmn_Split(text, ',', fields);
-                if (fields.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
-                if (fields[0] != "$GPGGA") continue;
                 StoMI_SplitGga(gga, fields);
                 StoMI_FormatImportLine(record, gga, line);
             } catch (const Cmn_Fault& bad) {

@@ -36,6 +36,22 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
 std::string StoMI_JapanTime(std::string_view utcTime);
 // NMEA ddmm.mmmm -> D.MM.SS.ss. Throws Cmn_Failure (5 or 13) on a bad coordinate.
 std::string StoMI_Coordinate(std::string_view nmea);
-// The line of a filled record whose coordinates are already in D.MM.SS.ss.
-std::string StoMI_ImportLine(std::string_view time, std::string_view lat, std::string_view lng,
-                             std::string_view code, std::string_view mark);
+// The import line of a filled record, the one form of both writers: `coordinate(line, text)`
+// appends the D.MM.SS.ss of a source coordinate. Built left to right in the caller's reused
+// text, so the latitude fails first when both coordinates are bad.
+template <typename Coordinate>
+void StoMI_BuildImportLine(std::string& line, const ImportRecord& record, Coordinate coordinate) {
+    line.clear();
+    line += record.Time;
+    line += ',';
+    coordinate(line, record.Latitude);
+    line += ',';
+    coordinate(line, record.Longitude);
+    line += ',';
+    line += record.Code;
+    line += ',';
+    line += record.Mark;
+}
+// The parts of StoMI_FormatImportLine, appended to a text the caller reuses.
+void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime);
+void StoMI_AppendCoordinate(std::string& out, std::string_view nmea);

@@ -35,31 +35,44 @@ double GoogleEarth_Zoom(const std::string& zoom) {
     return z;
 }
 
+// A marker's texts as its placemark writes them, kept from marker to marker so their buffers
+// serve the whole file.
+struct GoogleEarth_PlacemarkTexts {
+    std::string time, lat, lng;                 // XML text
+    std::string cdataTime, cdataLat, cdataLng;  // CDATA text
+};
+
 void GoogleEarth_WriteMarkerPlacemark(Plat_LineWriter& kml, const GoogleEarth_Marker& m, bool markEarth,
-                                      const std::string& range) {
-    const std::string Q = "\"";
-    const std::string lat = Cmn_XmlText(m.Lat);
-    const std::string lng = Cmn_XmlText(m.Lng);
+                                      const std::string& range, GoogleEarth_PlacemarkTexts& t) {
+    const std::string_view Q = "\"";
+    Cmn_XmlTextTo(t.lat, m.Lat);
+    Cmn_XmlTextTo(t.lng, m.Lng);
+    Cmn_CdataTextTo(t.cdataLat, m.Lat);
+    Cmn_CdataTextTo(t.cdataLng, m.Lng);
+    if (markEarth) {
+        Cmn_XmlTextTo(t.time, m.Time);
+        Cmn_CdataTextTo(t.cdataTime, m.Time);
+    }
     kml.writeLine("  <Placemark>");
-    kml.writeLine(markEarth ? "    <name>" + Cmn_XmlText(m.Time) + "</name>" : std::string("    <name></name>"));
+    kml.writeLine("    <name>", markEarth ? std::string_view(t.time) : std::string_view(), "</name>");
     kml.writeLine("    <LookAt>");
-    kml.writeLine("      <longitude>" + lng + "</longitude>");
-    kml.writeLine("      <latitude>" + lat + "</latitude>");
-    kml.writeLine("      <range>" + range + "</range>");
+    kml.writeLine("      <longitude>", t.lng, "</longitude>");
+    kml.writeLine("      <latitude>", t.lat, "</latitude>");
+    kml.writeLine("      <range>", range, "</range>");
     kml.writeLine("      <tilt>0</tilt>");
     kml.writeLine("      <heading>0</heading>");
     kml.writeLine("    </LookAt>");
     kml.writeLine("    <Point>");
-    kml.writeLine("      <coordinates>" + lng + "," + lat + ",0</coordinates>");
+    kml.writeLine("      <coordinates>", t.lng, ",", t.lat, ",0</coordinates>");
     kml.writeLine("    </Point>");
     kml.writeLine("    <description>");
     if (markEarth)
-        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    time=" + Cmn_CdataText(m.Time) + "<BR>    latitude=" + Cmn_CdataText(m.Lat) + "<BR>    longitude=" + Cmn_CdataText(m.Lng) + "]]> ");
+        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    time=", t.cdataTime, "<BR>    latitude=", t.cdataLat, "<BR>    longitude=", t.cdataLng, "]]> ");
     else
-        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    latitude=" + Cmn_CdataText(m.Lat) + "<BR>    longitude=" + Cmn_CdataText(m.Lng) + "]]> ");
+        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    latitude=", t.cdataLat, "<BR>    longitude=", t.cdataLng, "]]> ");
     kml.writeLine("    </description>");
     kml.writeLine("    <max_url>");
-    kml.writeLine("      <![CDATA[ (<a href=" + Q + "javascript:jump('http://')" + Q + ">read more</a>) ]]>");
+    kml.writeLine("      <![CDATA[ (<a href=", Q, "javascript:jump('http://')", Q, ">read more</a>) ]]>");
     kml.writeLine("    </max_url>");
     kml.writeLine("  </Placemark>");
 }
@@ -134,6 +147,7 @@ bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markE
         // First pass: every marker line is parsed (a bad one fails the conversion even when no
         // marks are wanted) and gets its placemark.
         GoogleEarth_Marker marker;
+        GoogleEarth_PlacemarkTexts texts;
         std::string lastLat;
         std::string lastLng;
         std::string markRange;
@@ -148,7 +162,7 @@ bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markE
             lastLng = marker.Lng;
             if (showMarks) {
                 if (markRange.empty()) markRange = Cmn_PlainNumber(GoogleEarth_Zoom(zoom) * 1000);
-                GoogleEarth_WriteMarkerPlacemark(*kml, marker, markEarth, markRange);
+                GoogleEarth_WriteMarkerPlacemark(*kml, marker, markEarth, markRange, texts);
             }
             if ((lineNo & (kProgressEvery - 1)) == 0) Cmn_Progress(env, Plat_ProgressStep::Kml, in->bytesConsumed(), total);
         }
@@ -174,7 +188,9 @@ bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markE
                 lineNo = in->lineNumber();
                 if (line.find("time") == std::string_view::npos) continue;
                 GoogleEarth_ParseMarkerLine(line, marker);
-                kml->writeLine("      " + Cmn_XmlText(marker.Lng) + "," + Cmn_XmlText(marker.Lat) + ",0");
+                Cmn_XmlTextTo(texts.lng, marker.Lng);
+                Cmn_XmlTextTo(texts.lat, marker.Lat);
+                kml->writeLine("      ", texts.lng, ",", texts.lat, ",0");
                 if ((lineNo & (kProgressEvery - 1)) == 0)
                     Cmn_Progress(env, Plat_ProgressStep::Kml, firstPass + in->bytesConsumed(), total);
             }

@@ -42,12 +42,12 @@ StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& no
     return p;
 }
 
-std::string StoG_DmsToDegrees(std::string_view text) {
-    std::size_t dot1 = text.find('.');
+void StoG_AppendDegrees(std::string& out, std::string_view text) {
+    std::size_t dot1 = Cmn_FindShort(text, '.');
     if (dot1 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view d = text.substr(0, dot1);
     std::string_view rest = text.substr(dot1 + 1);
-    std::size_t dot2 = rest.find('.');
+    std::size_t dot2 = Cmn_FindShort(rest, '.');
     if (dot2 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view m = rest.substr(0, dot2);
     std::string_view s = rest.substr(dot2 + 1);  // keeps its own decimal point
@@ -59,7 +59,13 @@ std::string StoG_DmsToDegrees(std::string_view text) {
     minutes = minutes + seconds;
     // Parts that are numbers each can still sum beyond any number: no such value is written.
     if (!std::isfinite(dv + minutes)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    return Cmn_PictureDeg6(dv + minutes);
+    Cmn_AppendPictureDeg6(out, dv + minutes);
+}
+
+std::string StoG_DmsToDegrees(std::string_view text) {
+    std::string out;
+    StoG_AppendDegrees(out, text);
+    return out;
 }
 
 StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
@@ -80,16 +86,33 @@ StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
     point.TimeDigits.assign(StoG_Mid(time, 1, 2));
     point.TimeDigits.append(StoG_Mid(time, 4, 2));
     point.TimeDigits.append(StoG_Mid(time, 7, 2));
-    point.Lat = StoG_DmsToDegrees(field(2));
-    point.Lng = StoG_DmsToDegrees(field(3));
+    // The point's texts keep their buffers from line to line.
+    point.Lat.clear();
+    StoG_AppendDegrees(point.Lat, field(2));
+    point.Lng.clear();
+    StoG_AppendDegrees(point.Lng, field(3));
     point.Code.assign(field(4));
     point.Mark.assign(field(5));
     return StoG_LineKind::Point;
 }
 
+void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch) {
+    Cmn_XmlTextTo(scratch, point.TimeDigits);
+    line.clear();
+    line += "  <marker time=\"";
+    line += scratch;
+    line += "\" lat=\"";
+    line += point.Lat;
+    line += "\" lng=\"";
+    line += point.Lng;
+    line += "\"/>";
+}
+
 std::string StoG_MarkerLine(const TrackPoint& point) {
-    return "  <marker time=\"" + Cmn_XmlText(point.TimeDigits) + "\" lat=\"" + point.Lat + "\" lng=\"" + point.Lng +
-           "\"/>";
+    std::string line;
+    std::string scratch;
+    StoG_MarkerLine(point, line, scratch);
+    return line;
 }
 
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const StoG_TrackSummary& t,
@@ -230,6 +253,8 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
             marker->writeLine("<markers>");
             in.emplace(importPath);
             TrackPoint point;
+            std::string markerLine;
+            std::string scratch;
             std::string_view line;
             while (in->next(line)) {
                 StoG_LineKind kind;
@@ -246,7 +271,8 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
                     Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, importPath, in->lineNumber()));
                     return false;
                 }
-                marker->writeLine(StoG_MarkerLine(point));
+                StoG_MarkerLine(point, markerLine, scratch);
+                marker->writeLine(markerLine);
                 if (++track.PointCount == 1) {
                     track.FirstLat = point.Lat;
                     track.FirstLng = point.Lng;

@@ -31,8 +31,10 @@ enum class StoG_LineKind { Skip, BadLine, Point };
 StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point);
 // "D.MM.SS.ss" -> decimal degrees as "###.000000". Throws Cmn_Fault (5 or 13).
 std::string StoG_DmsToDegrees(std::string_view text);
-// The marker file's line for one point.
+void StoG_AppendDegrees(std::string& out, std::string_view text);
+// The marker file's line for one point; the second form fills texts the caller reuses.
 std::string StoG_MarkerLine(const TrackPoint& point);
+void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch);
 
 // The options of the page, as the dispatch passes them.
 struct StoG_PageOptions {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
 }
 
-Plat_LineReader::Plat_LineReader(const std::string& path) : path_(path) {
+Plat_LineReader::Plat_LineReader(const std::string& path) : path_(path), block_(blockSize_ ? blockSize_ : kBlockSize) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Open, errno, path);
     struct stat st {};
@@ -24,7 +24,6 @@ Plat_LineReader::Plat_LineReader(const std::string& path) : path_(path) {
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
-    block_.resize(blockSize_ ? blockSize_ : kBlockSize);
 }
 
 Plat_LineReader::~Plat_LineReader() { close(); }

@@ -1,10 +1,11 @@
 #pragma once
 // Reads a text file line by line in large blocks. A line ends at LF; a CR right before the LF
 // belongs to the line end, so CR LF and LF files read alike. A final line end starts no new line.
+#include "Plat_Block.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class Plat_LineReader {
 public:
@@ -35,7 +36,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    std::vector<char> block_;
+    Plat_Block block_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool eof_ = false;

@@ -12,15 +12,14 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }
 
-Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path) {
+Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path), buf_(bufferSize_ ? bufferSize_ : kBufferSize) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Create, errno, path);
-    buf_.resize(bufferSize_ ? bufferSize_ : kBufferSize);
 }
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }
 
-void Plat_LineWriter::write(std::string_view text) {
+void Plat_LineWriter::writeSlow(std::string_view text) {
     if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Write, EBADF, path_);
     while (!text.empty()) {
         if (used_ == buf_.size()) flush();

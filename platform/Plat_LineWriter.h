@@ -2,10 +2,12 @@
 // Writes text lines, each ended by CR LF, through a large buffer. The file is opened for
 // appending and created when missing; every write failure surfaces as Plat_IoError, at the
 // latest when the file is closed, so a full disk is never reported as success.
+#include "Plat_Block.h"
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class Plat_LineWriter {
 public:
@@ -15,11 +17,20 @@ public:
     Plat_LineWriter(const Plat_LineWriter&) = delete;
     Plat_LineWriter& operator=(const Plat_LineWriter&) = delete;
 
-    // Appends raw text without a line end.
-    void write(std::string_view text);
-    // Appends the text and CR LF.
-    void writeLine(std::string_view text) {
-        write(text);
+    // Appends raw text without a line end. Inline, as it runs for every piece of every line.
+    void write(std::string_view text) {
+        if (fd_ >= 0 && text.size() <= buf_.size() - used_) {
+            std::memcpy(buf_.data() + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        writeSlow(text);
+    }
+    // Appends the pieces one after the other, then CR LF: one call per line of the file, and no
+    // joined text is ever built.
+    template <typename... Pieces>
+    void writeLine(const Pieces&... pieces) {
+        (write(std::string_view(pieces)), ...);
         write("\r\n");
     }
     // Flushes and closes; throws Plat_IoError when anything could not be written.
@@ -36,11 +47,12 @@ public:
     static void setBufferSize(std::size_t bytes) { bufferSize_ = bytes; }
 
 private:
+    void writeSlow(std::string_view text);
     void flush();
 
     std::string path_;
     int fd_ = -1;
-    std::vector<char> buf_;
+    Plat_Block buf_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     static inline std::int64_t failAfter_ = -1;

@@ -63,6 +63,27 @@ TEST(GpsLogRules, TheWorkedGgaLine) {
     EXPECT_EQ(FaultOf([&] { StoMI_SplitGga(gga, fields); }), 9);
 }
 
+TEST(GpsLogRules, TheFirstBadPartOfALineIsTheOneReported) {
+    // The line is built from left to right: time, latitude, longitude. With several parts bad
+    // at once, the report names the leftmost, whatever order a compiler evaluates arguments in.
+    struct Case { const char* time; const char* lat; const char* lng; int number; } cases[] = {
+        {"053012", "3541.x", "13945", 13},   // latitude no number (13), longitude without "." (5)
+        {"053012", "3541", "13945.x", 5},    // latitude without "." (5), longitude no number (13)
+        {"012", "3541.x", "13945.x", 5},     // time too short (5) before both
+        {"x53012", "3541", "13945", 13},     // time no number (13) before both
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string("$GPGGA,") + c.time + "," + c.lat + ",N," + c.lng + ",E,1,05,2.3,50.1,M,35.2,M,,0000*7E";
+        std::vector<std::string_view> fields;
+        Cmn_Split(text, ',', fields);
+        GgaRecord gga;
+        StoMI_SplitGga(gga, fields);
+        ImportRecord record;
+        std::string line;
+        EXPECT_EQ(FaultOf([&] { StoMI_FormatImportLine(record, gga, line); }), c.number) << text;
+    }
+}
+
 TEST(GpsLogRules, OutputNameKeepsTheExtension) {
     EXPECT_EQ(StoMI_OutputPath("/gps/0715.log", {"20090715", "015709"}), "/gps/20090715015709_0715.log.txt");
     EXPECT_EQ(StoMI_OutputPath("0715.log", {"20090715", "015709"}), "20090715015709_0715.log.txt");

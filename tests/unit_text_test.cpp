@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+
 TEST(NumberPictures, Deg6DropsTheLeadingZeroAndRoundsToSixDecimals) {
     struct Case { double value; const char* text; } cases[] = {
         {35.6872416, "35.687242"}, {139.7, "139.700000"}, {0.5, ".500000"}, {0, ".000000"},
@@ -21,6 +24,74 @@ TEST(NumberPictures, TwoIntegerDigitsAndTwoDecimals) {
     EXPECT_EQ(Cmn_Picture00(5), "05");
     EXPECT_EQ(Cmn_Picture00(139), "139");
     EXPECT_EQ(Cmn_Picture00(-1), "-01");
+}
+
+namespace {
+
+// The library's own fixed text: what the quick rounding of the pictures has to agree with.
+std::string LibraryFixed(double value, int decimals) {
+    char buf[400];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, p);
+}
+
+}  // namespace
+
+TEST(NumberPictures, QuickRoundingAgreesWithTheLibraryEverywhere) {
+    // Exact halves (k / 128 at six decimals, k / 8 at two) round to even; the rest are values
+    // just beside a rounding step, huge and tiny values, and a spread of ordinary ones.
+    std::vector<double> values = {0.125, 0.375, 0.625, 2.005, 0.0078125, 0.0234375, 35.0078125, 139.9921875,
+                                  59.995, 59.994999999999997, 60.0, 1e-7, 4.5e-7, 5e-7, 1e-101, 1e-99,
+                                  4.4e9, 4.6e9, 9.9e13, 1e15, 1e300, 0.9999995, 0.99999949999999995};
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        values.push_back(unit * 60.0);
+        values.push_back(unit * 180.0);
+        values.push_back(static_cast<double>(next() % 100000000) / 1e6);  // six-decimal texts read back
+        values.push_back(static_cast<double>(next() % 6000) / 100.0);
+    }
+    for (double v : values) {
+        std::string deg6 = LibraryFixed(v, 6);
+        if (deg6.compare(0, 2, "0.") == 0) deg6.erase(0, 1);
+        ASSERT_EQ(Cmn_PictureDeg6(v), deg6) << v;
+        std::string two = LibraryFixed(v, 2);
+        if (two.find('.') < 2) two.insert(0, 2 - two.find('.'), '0');
+        ASSERT_EQ(Cmn_Picture00_00(v), two) << v;
+    }
+}
+
+TEST(DecimalReading, QuickReadingAgreesWithTheLibrary) {
+    // Up to fifteen digits the text is read by one division; beyond, by the library.
+    const char* texts[] = {"0.2345", "14.07", "0.1", "0.3", "999999999999999", "99999999.9999999",
+                           "0.000000000000001", "123456789012345.6", "0.99999995", "35.41", "2.675"};
+    for (const char* t : texts) {
+        double quick = 0;
+        ASSERT_TRUE(Cmn_ParseDecimal(t, quick)) << t;
+        double library = 0;
+        std::from_chars(t, t + std::strlen(t), library, std::chars_format::fixed);
+        EXPECT_EQ(quick, library) << t;
+    }
+    std::uint64_t state = 2463534242ull;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::string digits = std::to_string(state % 1000000000000000ull);
+        std::size_t point = state % (digits.size() + 1);
+        std::string text = digits.substr(0, point) + "." + digits.substr(point);
+        double quick = 0;
+        double library = 0;
+        ASSERT_TRUE(Cmn_ParseDecimal(text, quick)) << text;
+        std::from_chars(text.data(), text.data() + text.size(), library, std::chars_format::fixed);
+        ASSERT_EQ(quick, library) << text;
+    }
 }
 
 TEST(NumberPictures, PlainNumberHasNoExponentOrPoint) {

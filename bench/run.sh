@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Benchmark of brackenfold-cli on generated inputs, beside the floors of the machine and gpsbabel.
+#
+#   bench/run.sh                      10 MB, 100 MB and 1 GB logs, every mode, best of 3
+#   BENCH_SIZES="1" BENCH_REPS=1 bench/run.sh     a quick look
+#
+# For each size (MiB of GPS-CS1K log) it generates the log and the Mapple import and export text
+# of the same track, then for each mode times brackenfold-cli and reads its peak resident memory
+# (GNU time). In the same run it times the floors: reading the input (cat INPUT > /dev/null) and
+# writing as many bytes as the mode wrote (dd), and gpsbabel's NMEA to KML conversion of the log.
+# Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
+# pages are written back (sync) so no run pays for the one before. The bytes written are those of
+# the files a mode leaves; the Mapple import text that modes 1 and 3 write and delete again on the
+# way is not counted.
+#
+# Settings (environment):
+#   BENCH_SIZES          log sizes in MiB (default "10 100 1024")
+#   BENCH_MODES          modes to run (default "0 1 2 3")
+#   BENCH_REPS           runs per figure, the best counts (default 3)
+#   BENCH_GPSBABEL       1: time gpsbabel as well (default 1); 0: leave it out
+#   BENCH_GPSBABEL_REPS  runs of gpsbabel per size (default 1: it needs minutes per GB)
+#   BENCH_DIR            scratch folder (default: a new folder under $TMPDIR or /tmp), removed after
+#   BENCH_BUILD_DIR      build folder (default build-bench), built with BENCH_BUILD_TYPE (Release)
+#   BENCH_JOBS           parallel build jobs (default: the number of cores)
+#   BENCH_STRICT         1: exit 1 when a target is missed
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+
+sizes=${BENCH_SIZES:-"10 100 1024"}
+modes=${BENCH_MODES:-"0 1 2 3"}
+reps=${BENCH_REPS:-3}
+use_gpsbabel=${BENCH_GPSBABEL:-1}
+gpsbabel_reps=${BENCH_GPSBABEL_REPS:-1}
+build=${BENCH_BUILD_DIR:-build-bench}
+build_type=${BENCH_BUILD_TYPE:-Release}
+
+packages=(build-essential cmake ninja-build time)
+[ "$use_gpsbabel" = 1 ] && packages+=(gpsbabel)
+scripts/deps.sh "${packages[@]}"
+
+echo "building brackenfold-cli and the generator ($build_type) in $build" >&2
+mkdir -p "$build"
+if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBRACKENFOLD_TESTS=OFF \
+        -DBRACKENFOLD_GUI=OFF >"$build/bench-build.log" 2>&1 ||
+   ! cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target brackenfold-cli brackenfold-bench-gen >>"$build/bench-build.log" 2>&1; then
+    cat "$build/bench-build.log" >&2
+    exit 1
+fi
+cli=$PWD/$build/brackenfold-cli
+gen=$PWD/$build/bench/brackenfold-bench-gen
+
+work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/brackenfold-bench.XXXXXX")}
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+# Room for the largest size: its inputs, the largest output set (mode 1 writes about 5 times the
+# log) and gpsbabel's KML (about 6.5 times the log), with a margin.
+largest=0
+for s in $sizes; do [ "$s" -gt "$largest" ] && largest=$s; done
+need_mib=$((largest * 14 + 64))
+free_mib=$(df -Pm "$work" | awk 'NR == 2 { print $4 }')
+if [ "$free_mib" -lt "$need_mib" ]; then
+    echo "bench: $work has $free_mib MiB free, $need_mib MiB needed for $largest MiB logs" >&2
+    exit 1
+fi
+
+# Names of the outputs do not change between runs, so each run replaces the one before.
+export SOURCE_DATE_EPOCH=1247590629
+
+T=0      # seconds of the last measured command
+RSS=0    # its peak resident memory, KiB
+# measure STDOUT CMD...: runs CMD once under GNU time with its output to STDOUT.
+measure() {
+    local out=$1 t0 t1
+    shift
+    sync
+    t0=$EPOCHREALTIME
+    if ! /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >"$out" 2>"$work/stderr.txt"; then
+        echo "bench: failed: $*" >&2
+        cat "$work/stderr.txt" >&2
+        exit 1
+    fi
+    t1=$EPOCHREALTIME
+    T=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')
+    RSS=$(tail -n 1 "$work/time.txt")
+}
+# best OLD NEW: the smaller of two times.
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+
+echo "Brackenfold benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
+echo "scratch: $work ($(df -PT "$work" | awk 'NR == 2 { print $2 }')), build: $build_type, best of $reps"
+[ "$use_gpsbabel" = 1 ] && echo "gpsbabel: $(gpsbabel -V 2>&1 | grep -o 'Version [^ ]*' || true), best of $gpsbabel_reps"
+echo
+printf '%-8s %-5s %9s %9s %8s %9s %9s %9s %8s %8s %8s %8s\n' \
+    size mode "input MB" "MB/s" "time s" "RSS MB" "out MB" "read s" "write s" "x read" "x write" "x r+w"
+
+results=$work/results.txt
+: >"$results"
+for size in $sizes; do
+    log=$work/log_$size.log
+    "$gen" log "${size}M" "$log"
+    "$gen" import "${size}M" "$work/import_$size.txt"
+    "$gen" export "${size}M" "$work/export_$size.csv"
+    # The generator writes mode 0's exact output as the import text; check it on the way.
+    checked_import=0
+
+    gb_time=""
+    gb_rss=0
+    if [ "$use_gpsbabel" = 1 ]; then
+        cat "$log" >/dev/null
+        for _ in $(seq "$gpsbabel_reps"); do
+            measure /dev/null gpsbabel -i nmea -f "$log" -o kml -F "$work/gpsbabel.kml"
+            gb_time=$(best "$gb_time" "$T")
+            gb_rss=$RSS
+            rm -f "$work/gpsbabel.kml"
+        done
+    fi
+
+    for mode in $modes; do
+        case $mode in
+            0|1) input=$log ;;
+            2) input=$work/import_$size.txt ;;
+            3) input=$work/export_$size.csv ;;
+            *) echo "bench: no mode $mode" >&2; exit 1 ;;
+        esac
+        in_bytes=$(stat -c %s "$input")
+        cat "$input" >/dev/null  # into the file cache
+        run_time=""
+        peak=0
+        out_bytes=0
+        for _ in $(seq "$reps"); do
+            measure "$work/written.txt" "$cli" --mode "$mode" "$input"
+            run_time=$(best "$run_time" "$T")
+            [ "$RSS" -gt "$peak" ] && peak=$RSS
+            # stderr is no terminal here: the progress bar must stay away.
+            if [ -s "$work/stderr.txt" ]; then
+                echo "bench: brackenfold-cli wrote to stderr, which is no terminal:" >&2
+                cat "$work/stderr.txt" >&2
+                exit 1
+            fi
+            out_bytes=0
+            while IFS= read -r line; do
+                line=${line%$'\r'}
+                [ -f "$line" ] || continue
+                out_bytes=$((out_bytes + $(stat -c %s "$line")))
+                if [ "$mode" = 0 ] && [ "$checked_import" = 0 ]; then
+                    cmp -s "$line" "$work/import_$size.txt" ||
+                        { echo "bench: mode 0 output differs from the generated import text" >&2; exit 1; }
+                    checked_import=1
+                fi
+                rm -f "$line"
+            done <"$work/written.txt"
+        done
+
+        read_time=""
+        write_time=""
+        for _ in $(seq "$reps"); do
+            measure /dev/null cat "$input"
+            read_time=$(best "$read_time" "$T")
+            measure /dev/null dd if=/dev/zero of="$work/floor.out" bs=1M count="$out_bytes" iflag=count_bytes status=none
+            write_time=$(best "$write_time" "$T")
+            rm -f "$work/floor.out"
+        done
+
+        floors=$(awk -v a="$read_time" -v b="$write_time" 'BEGIN { printf "%.6f", a + b }')
+        printf '%-8s %-5s %9s %9s %8.3f %9s %9s %9.3f %9.3f %8s %8s %8s\n' \
+            "${size}MB" "$mode" "$(mib "$in_bytes")" "$(awk -v b="$in_bytes" -v t="$run_time" 'BEGIN { printf "%.0f", b / 1048576 / t }')" \
+            "$run_time" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$(mib "$out_bytes")" \
+            "$read_time" "$write_time" "$(ratio "$run_time" "$read_time")" "$(ratio "$run_time" "$write_time")" \
+            "$(ratio "$run_time" "$floors")"
+        echo "$size $mode $run_time $peak $floors ${gb_time:-0}" >>"$results"
+    done
+
+    if [ -n "$gb_time" ]; then
+        printf '%-8s %-5s %9s %9s %8.3f %9s   gpsbabel nmea -> kml' "${size}MB" "gpsb" "$(mib "$(stat -c %s "$log")")" \
+            "$(awk -v b="$(stat -c %s "$log")" -v t="$gb_time" 'BEGIN { printf "%.1f", b / 1048576 / t }')" "$gb_time" \
+            "$(awk -v k="$gb_rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+        for mode in $modes; do
+            case $mode in 0|1) printf ', mode %s is %sx as fast' "$mode" \
+                "$(ratio "$gb_time" "$(awk -v s="$size" -v m="$mode" '$1 == s && $2 == m { print $3 }' "$results")")" ;;
+            esac
+        done
+        echo
+    fi
+    rm -f "$log" "$work/import_$size.txt" "$work/export_$size.csv"
+done
+
+# The targets: mode 1 flat and far ahead of gpsbabel, mode 0 near the floors.
+echo
+missed=0
+target() {  # target TEXT OK
+    if [ "$2" = 1 ]; then echo "met:     $1"; else echo "MISSED:  $1"; missed=1; fi
+}
+smallest=$(awk '$2 == 1 { print $1 }' "$results" | sort -n | head -n 1)
+biggest=$(awk '$2 == 1 { print $1 }' "$results" | sort -n | tail -n 1)
+if [ -n "$biggest" ]; then
+    small_rss=$(awk -v s="$smallest" '$1 == s && $2 == 1 { print $4 }' "$results")
+    big_rss=$(awk -v s="$biggest" '$1 == s && $2 == 1 { print $4 }' "$results")
+    target "mode 1, ${biggest} MB log: peak RSS $(awk -v k="$big_rss" 'BEGIN { printf "%.1f", k / 1024 }') MB < 32 MB" \
+        "$(awk -v k="$big_rss" 'BEGIN { print (k < 32 * 1024) ? 1 : 0 }')"
+    target "mode 1: peak RSS at ${biggest} MB within 10 % of ${smallest} MB ($(ratio "$big_rss" "$small_rss")x)" \
+        "$(awk -v a="$big_rss" -v b="$small_rss" 'BEGIN { print (a <= b * 1.1) ? 1 : 0 }')"
+fi
+while read -r size mode run_time peak floors gb; do
+    if [ "$mode" = 1 ] && [ "$gb" != 0 ]; then
+        target "mode 1, ${size} MB: $(ratio "$gb" "$run_time")x the throughput of gpsbabel (>= 20x)" \
+            "$(awk -v g="$gb" -v t="$run_time" 'BEGIN { print (g >= 20 * t) ? 1 : 0 }')"
+    fi
+    if [ "$mode" = 0 ]; then
+        target "mode 0, ${size} MB: $(ratio "$run_time" "$floors")x read floor + write floor (<= 3x)" \
+            "$(awk -v f="$floors" -v t="$run_time" 'BEGIN { print (t <= 3 * f) ? 1 : 0 }')"
+    fi
+done <"$results"
+if [ "$missed" = 1 ] && [ "${BENCH_STRICT:-0}" = 1 ]; then exit 1; fi
+exit 0
