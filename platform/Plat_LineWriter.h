@@ -20,7 +20,8 @@ public:
     // Appends raw text without a line end. Inline, as it runs for every piece of every line.
     void write(std::string_view text) {
         if (fd_ >= 0 && text.size() <= buf_.size() - used_) {
-            std::memcpy(buf_.data() + used_, text.data(), text.size());
+            // An empty view may have no data at all, which memcpy must not be given.
+            if (!text.empty()) std::memcpy(buf_.data() + used_, text.data(), text.size());
             used_ += text.size();
             return;
         }

@@ -203,6 +203,19 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
 INSTANTIATE_TEST_SUITE_P(Rows, Faults, ::testing::ValuesIn(kFaultRows),
                          [](const ::testing::TestParamInfo<FaultRow>& p) { return std::string(p.param.name); });
 
+// Empty pieces, also views without any data behind them, write nothing and are no fault (the
+// sanitizer build checks what the copy is given).
+TEST(LineWriter, EmptyPiecesWriteNothing) {
+    ScratchDir dir;
+    const std::string path = dir.file("out.txt");
+    Plat_LineWriter out(path);
+    out.writeLine(std::string_view(), "a", std::string_view(), std::string());
+    out.write(std::string_view());
+    out.writeLine(std::string_view());
+    out.close();
+    EXPECT_EQ(ReadFile(path), "a\r\n\r\n");
+}
+
 // The KML writer given a marker file it cannot use: the box, and no KML file left beside the
 // marker file, which stays as it was.
 struct KmlRow {
