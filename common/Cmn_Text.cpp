@@ -157,59 +157,37 @@ std::string Cmn_PlainNumber(double value) {
     return std::string(buf, p);
 }
 
-namespace {
-
-// Eight bytes at a time (where the first byte in memory is the lowest of the word): a word with
-// no separator is passed over whole. Fields are short, so a library search per field would cost
-// more than it finds.
-constexpr bool kWordwise = std::endian::native == std::endian::little;
-
-// A bit at the top of every byte of `word` that equals the separator whose byte `pattern` repeats.
-inline std::uint64_t Cmn_SeparatorBits(std::uint64_t word, std::uint64_t pattern) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t t = word ^ pattern;  // a zero byte where the separator stands
-    return ~(((t & kLow7) + kLow7) | t | kLow7);  // exact: no carry between bytes
-}
-
-// Calls found(position) for each separator in order, until it returns false.
-template <typename Found>
-void Cmn_ForEachSeparator(std::string_view line, char sep, Found found) {
-    const char* data = line.data();
-    const std::size_t size = line.size();
-    const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(sep);
-    std::size_t i = 0;
-    for (; kWordwise && i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        for (std::uint64_t hits = Cmn_SeparatorBits(word, pattern); hits != 0; hits &= hits - 1)
-            if (!found(i + static_cast<std::size_t>(std::countr_zero(hits) / 8))) return;
-    }
-    for (; i < size; ++i)
-        if (data[i] == sep && !found(i)) return;
-}
-
-}  // namespace
-
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields) {
     fields.clear();
     if (line.empty()) return;
+    const char* data = line.data();
+    const std::size_t size = line.size();
     std::size_t start = 0;
-    Cmn_ForEachSeparator(line, sep, [&](std::size_t at) {
-        fields.emplace_back(line.data() + start, at - start);
-        start = at + 1;
-        return true;
-    });
-    fields.emplace_back(line.data() + start, line.size() - start);
-}
-
-std::size_t Cmn_FindSeparators(std::string_view line, char sep, std::size_t* at, std::size_t want) {
-    std::size_t n = 0;
-    if (want == 0) return 0;
-    Cmn_ForEachSeparator(line, sep, [&](std::size_t position) {
-        at[n++] = position;
-        return n < want;
-    });
-    return n;
+    std::size_t i = 0;
+    // Eight bytes at a time (where the first byte in memory is the lowest of the word): a word
+    // with no separator is passed over whole. Fields are short, so a library search per field
+    // would cost more than it finds.
+    constexpr bool kWordwise = std::endian::native == std::endian::little;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(sep);
+    for (; kWordwise && i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t t = word ^ pattern;  // a zero byte where the separator stands
+        std::uint64_t hits = ~(((t & kLow7) + kLow7) | t | kLow7);  // exact: no carry between bytes
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+            fields.emplace_back(data + start, at - start);
+            start = at + 1;
+            hits &= hits - 1;
+        }
+    }
+    for (; i < size; ++i) {
+        if (data[i] != sep) continue;
+        fields.emplace_back(data + start, i - start);
+        start = i + 1;
+    }
+    fields.emplace_back(data + start, size - start);
 }
 
 namespace {

@@ -33,9 +33,6 @@ inline std::size_t Cmn_FindShort(std::string_view text, char c) {
 
 // Splits at every separator; an empty text yields no field at all, as the import rules expect.
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);
-// The positions of the first `want` separators of a line, into `at`; gives how many there are
-// (fewer than `want` when the line has fewer). Stops at the last one wanted.
-std::size_t Cmn_FindSeparators(std::string_view line, char sep, std::size_t* at, std::size_t want);
 
 // Valid UTF-8 for an XML file: bytes that are not UTF-8 and characters XML forbids become U+FFFD.
 std::string Cmn_Utf8Clean(std::string_view text);
