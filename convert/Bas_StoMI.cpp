@@ -70,6 +70,15 @@ StoMI_ByteMasks StoMI_ScanBytes(std::string_view text) {
     return m;
 }
 
+// std::popcount without the library call it becomes where the processor's baseline has no
+// such instruction (x86-64): the bits summed in pairs, fours and bytes, the bytes by one product.
+constexpr int StoMI_BitCount(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // The bits of the bytes from `begin` up to `end` (end < 64).
 constexpr std::uint64_t StoMI_Bits(std::size_t begin, std::size_t end) {
     return ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << begin) - 1);
@@ -202,8 +211,7 @@ std::size_t StoMI_QuickImportLine(std::string_view text, char* line) {
     }
     // 15 fields, as the general way demands: nine commas more, those past the first 64 bytes
     // counted only when needed.
-    int more = 9;
-    for (; more > 0 && rest != 0; --more) rest &= rest - 1;
+    int more = 9 - StoMI_BitCount(rest);
     for (std::size_t i = 64; more > 0 && i < text.size(); ++i) more -= text[i] == ',' ? 1 : 0;
     if (more > 0) return 0;
 
