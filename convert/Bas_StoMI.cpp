@@ -79,10 +79,8 @@ constexpr int StoMI_BitCount(std::uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The bits of the bytes from `begin` up to `end` (end < 64).
-constexpr std::uint64_t StoMI_Bits(std::size_t begin, std::size_t end) {
-    return ((std::uint64_t{1} << end) - 1) & ~((std::uint64_t{1} << begin) - 1);
-}
+// The lowest n bits (n < 64): with a mask shifted down to a field's first byte, its bytes.
+constexpr std::uint64_t StoMI_Low(std::size_t n) { return (std::uint64_t{1} << n) - 1; }
 
 // Fractions of a minute with more digits than this go the general way: they are read as one
 // 8-byte word, N x 6000 stays far inside 64 bits, and the whole-number rounding below provably
@@ -101,7 +99,7 @@ constexpr char kTwoDigits[] =
 // it could be the pointer itself, so the compiler would reload it after every byte.)
 char* StoMI_QuickTime(std::string_view text, const StoMI_ByteMasks& m, std::size_t begin, std::size_t end, char* p) {
     // Six characters before the first "." or the end, the first two of them digits.
-    if (end < begin + 6 || (m.dots & StoMI_Bits(begin, begin + 6)) != 0) return nullptr;
+    if (end < begin + 6 || ((m.dots >> begin) & StoMI_Low(6)) != 0) return nullptr;
     if (end > begin + 6 && ((m.dots >> (begin + 6)) & 1) == 0) return nullptr;
     if (((m.digits >> begin) & 3) != 3) return nullptr;
     const char* t = text.data() + begin;
@@ -150,12 +148,12 @@ bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
 // at least 1/(2 x 10^9) from one, far more than the doubles can err. Exact halves (possible from
 // 5 digits on) are declined, so they keep the general way's choice.
 [[gnu::always_inline]] inline char* StoMI_QuickCoordinate(std::string_view text, const StoMI_ByteMasks& m, std::size_t begin, std::size_t end, char* p) {
-    const std::uint64_t dots = m.dots & StoMI_Bits(begin, end);
+    const std::uint64_t dots = (m.dots >> begin) & StoMI_Low(end - begin);
     if (dots == 0) return nullptr;
-    const auto dot = static_cast<std::size_t>(std::countr_zero(dots));
+    const std::size_t dot = begin + static_cast<std::size_t>(std::countr_zero(dots));
     const std::size_t k = end - dot - 1;  // digits of the fraction of a minute
     if (dot < begin + 2 || k == 0 || k > kQuickFractionMax) return nullptr;
-    if ((m.digits & StoMI_Bits(dot + 1, end)) != StoMI_Bits(dot + 1, end)) return nullptr;
+    if (((m.digits >> (dot + 1)) & StoMI_Low(k)) != StoMI_Low(k)) return nullptr;
     const std::uint64_t n = StoMI_ReadDigits(text.data() + end, k);
     std::uint64_t hundredths = 0;  // 0 to 6000
     bool rounded = false;
