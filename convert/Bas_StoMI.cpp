@@ -31,12 +31,11 @@ bool StoMI_IsGga(std::string_view line) {
 // does and declines all else, so every failure and its number still come from one place: the
 // general way (StoMI_SplitGga, StoMI_FormatImportLine).
 
-// Where the first 64 bytes of a line hold commas, dots and digits: bit i stands for byte i, and
-// bits past the end of a shorter line are clear.
+// Where the first 64 bytes of a line hold commas and dots: bit i stands for byte i, and bits
+// past the end of a shorter line are clear.
 struct StoMI_ByteMasks {
     std::uint64_t commas = 0;
     std::uint64_t dots = 0;
-    std::uint64_t digits = 0;
 };
 
 StoMI_ByteMasks StoMI_ScanBytes(std::string_view text) {
@@ -46,16 +45,13 @@ StoMI_ByteMasks StoMI_ScanBytes(std::string_view text) {
     // than 64 bytes.
     if (text.size() >= 64) {
         const __m128i comma = _mm_set1_epi8(','), dot = _mm_set1_epi8('.');
-        const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
         for (int i = 0; i < 4; ++i) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16 * i));
-            const __m128i d = _mm_sub_epi8(x, zero);  // a digit is 0 to 9, all else more, unsigned
             auto bits = [i](__m128i hit) {
                 return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
             };
             m.commas |= bits(_mm_cmpeq_epi8(x, comma));
             m.dots |= bits(_mm_cmpeq_epi8(x, dot));
-            m.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d));
         }
         return m;
     }
@@ -65,7 +61,6 @@ StoMI_ByteMasks StoMI_ScanBytes(std::string_view text) {
         const char c = text[i];
         m.commas |= static_cast<std::uint64_t>(c == ',') << i;
         m.dots |= static_cast<std::uint64_t>(c == '.') << i;
-        m.digits |= static_cast<std::uint64_t>(c >= '0' && c <= '9') << i;
     }
     return m;
 }
@@ -93,6 +88,8 @@ constexpr char kTwoDigits[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr bool StoMI_IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // UtcTime hhmmss[.sss] in bytes begin..end of the line, with a two-digit hour -> HH:MM:SS at p.
 // Gives the end of what it wrote, or nullptr when the time is not of that form. (The pieces of
 // the quick way hand their ends back rather than move a char*& along: a char written through
@@ -101,36 +98,37 @@ char* StoMI_QuickTime(std::string_view text, const StoMI_ByteMasks& m, std::size
     // Six characters before the first "." or the end, the first two of them digits.
     if (end < begin + 6 || ((m.dots >> begin) & StoMI_Low(6)) != 0) return nullptr;
     if (end > begin + 6 && ((m.dots >> (begin + 6)) & 1) == 0) return nullptr;
-    if (((m.digits >> begin) & 3) != 3) return nullptr;
     const char* t = text.data() + begin;
+    if (!StoMI_IsDigit(t[0]) || !StoMI_IsDigit(t[1])) return nullptr;
     int hour = (t[0] - '0') * 10 + (t[1] - '0') + 9;  // Japan Standard Time
     if (hour >= 24) hour -= 24;
-    p[0] = static_cast<char>('0' + hour / 10);
-    p[1] = static_cast<char>('0' + hour % 10);
+    std::memcpy(p, kTwoDigits + 2 * hour, 2);
     p[2] = ':';
-    p[3] = t[2];  // minutes and seconds as they stand
-    p[4] = t[3];
+    std::memcpy(p + 3, t + 2, 2);  // minutes and seconds as they stand
     p[5] = ':';
-    p[6] = t[4];
-    p[7] = t[5];
+    std::memcpy(p + 6, t + 4, 2);
     return p + 8;
 }
 
-// The number of the k digits (1 to 8) that end just before `end`, all known to be digits, read
-// as one word: the bytes before them count as zeros, then pairs, fours and eights of digits are
-// joined by three multiplications instead of one step a digit.
-std::uint64_t StoMI_ReadDigits(const char* end, std::size_t k) {
+// The number of the k characters (1 to 8) that end just before `end`, read as one word; false
+// when any of them is no digit. The bytes before them count as zeros, then pairs, fours and
+// eights of digits are joined by three multiplications instead of one step a digit.
+bool StoMI_ReadDigits(const char* end, std::size_t k, std::uint64_t& n) {
     std::uint64_t w = 0;  // byte i (from the lowest) holds end[i - 8]
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(&w, end - 8, 8);
     } else {
         for (int i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(end[i - 8])} << (8 * i);
     }
-    const std::uint64_t digits = ~std::uint64_t{0} << (8 * (8 - k));  // the bytes of the k digits
-    w = (w & digits) - (0x3030303030303030ull & digits);  // "0" to "9" -> 0 to 9, all else 0
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t ours = ~std::uint64_t{0} << (8 * (8 - k));  // the bytes of the k characters
+    w = (w ^ (kOnes * '0')) & ours;  // "0" to "9" -> 0 to 9; any other byte is 10 or more
+    // A byte of 10 or more: its low seven bits plus 118 reach the top bit, or it had the top bit.
+    if ((((w & (kOnes * 0x7F)) + kOnes * 118) | w) & (kOnes * 0x80) & ours) return false;
     w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFull;
     w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFull;
-    return (w * 10000 + (w >> 32)) & 0xFFFFFFFFull;
+    n = (w * 10000 + (w >> 32)) & 0xFFFFFFFFull;
+    return true;
 }
 
 // Hundredths of a second of N / Scale minutes: round(N x 6000 / Scale). False on an exact half.
@@ -153,8 +151,8 @@ bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
     const std::size_t dot = begin + static_cast<std::size_t>(std::countr_zero(dots));
     const std::size_t k = end - dot - 1;  // digits of the fraction of a minute
     if (dot < begin + 2 || k == 0 || k > kQuickFractionMax) return nullptr;
-    if (((m.digits >> (dot + 1)) & StoMI_Low(k)) != StoMI_Low(k)) return nullptr;
-    const std::uint64_t n = StoMI_ReadDigits(text.data() + end, k);
+    std::uint64_t n = 0;
+    if (!StoMI_ReadDigits(text.data() + end, k, n)) return nullptr;
     std::uint64_t hundredths = 0;  // 0 to 6000
     bool rounded = false;
     // One division by a constant for each length: a multiplication, where a division by a
@@ -178,18 +176,13 @@ bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
     std::memcpy(p, text.data() + begin, 4);
     for (std::size_t i = 4; i < degrees; ++i) p[i] = text[begin + i];
     p += degrees;
-    *p++ = '.';
-    *p++ = text[dot - 2];  // MM
-    *p++ = text[dot - 1];
-    *p++ = '.';
-    const char* seconds = kTwoDigits + 2 * (hundredths / 100);  // SS.ss
-    const char* cents = kTwoDigits + 2 * (hundredths % 100);
-    p[0] = seconds[0];
-    p[1] = seconds[1];
-    p[2] = '.';
-    p[3] = cents[0];
-    p[4] = cents[1];
-    return p + 5;
+    p[0] = '.';
+    std::memcpy(p + 1, text.data() + dot - 2, 2);  // MM
+    p[3] = '.';
+    std::memcpy(p + 4, kTwoDigits + 2 * (hundredths / 100), 2);  // SS.ss
+    p[6] = '.';
+    std::memcpy(p + 7, kTwoDigits + 2 * (hundredths % 100), 2);
+    return p + 9;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ std::string GoodLine(std::mt19937& rng) {
 // One random change: a byte replaced, inserted or removed, the line cut short, a field
 // removed, doubled or replaced by a few random bytes, a run of digits made longer.
 std::string Mutate(std::string s, std::mt19937& rng) {
-    static constexpr char kBytes[] = {'0', '5', '9', '.', ',', '-', '+', ' ', '\0', 'A', 'e', '\r', '\xFF', '*', '$'};
+    static constexpr char kBytes[] = {'0', '5', '9', '.', ',', '-', '+', ' ', '\0', 'A', 'e', '\r', '\xFF', '*', '$', '/', ':', '\xB9'};
     auto anyByte = [&] { return kBytes[rng() % sizeof kBytes]; };
     auto at = [&](std::size_t size) { return size == 0 ? 0 : rng() % size; };
     switch (rng() % 8) {
