@@ -142,9 +142,10 @@ bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
 
 // NMEA ddmm.mmmm in bytes begin..end of the line -> D.MM.SS.ss at p; gives the end, or nullptr.
 // The general way rounds the double of N x 60 / 10^k to hundredths of a second; round(N x 6000 /
-// 10^k) in whole numbers is the same wherever the exact value is no half: for k <= 9 it then lies
-// at least 1/(2 x 10^9) from one, far more than the doubles can err. Exact halves (possible from
-// 5 digits on) are declined, so they keep the general way's choice.
+// 10^k) in whole numbers is the same wherever the exact value is no half: for the k <= 8 taken
+// here it then lies at least 1/(2 x 10^8) from one, far more than the doubles can err (about
+// 10^-12 on values below 6000). Exact halves (possible from 5 digits on) are declined, so they
+// keep the general way's choice.
 [[gnu::always_inline]] inline char* StoMI_QuickCoordinate(std::string_view text, const StoMI_ByteMasks& m, std::size_t begin, std::size_t end, char* p) {
     const std::uint64_t dots = (m.dots >> begin) & StoMI_Low(end - begin);
     if (dots == 0) return nullptr;
