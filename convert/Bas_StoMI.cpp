@@ -342,6 +342,9 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
                 // The header is followed by the first sentence at once, without an end test.
                 if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, in->lineNumber() + 1));
             }
+            // Told before the line is looked at, so sentences that are passed over count too.
+            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
+                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
             try {
                 // Only the first field decides whether a line is used; the other sentences are
                 // passed over without splitting them.
@@ -362,8 +365,6 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
             } catch (const Cmn_Fault& bad) {
                 return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
             }
-            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
-                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
         }
         Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
         in->close();
