@@ -5,7 +5,14 @@
 #include "platform/Plat_LineReader.h"
 #include "platform/Plat_LineWriter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,7 +24,201 @@ bool StoMI_IsGga(std::string_view line) {
     return line.substr(0, kId.size()) == kId && (line.size() == kId.size() || line[kId.size()] == ',');
 }
 
+// The quick way. A log holds millions of "$GPGGA" lines of one form; splitting each into fields
+// and records and reading its numbers as doubles cost several times more than reading and
+// writing the file. StoMI_QuickImportLine converts such a line in one look at its first 64
+// bytes, with whole numbers only. It takes only what it converts exactly as the general way
+// does and declines all else, so every failure and its number still come from one place: the
+// general way (StoMI_SplitGga, StoMI_FormatImportLine).
+
+// Where the first 64 bytes of a line hold commas and dots: bit i stands for byte i, and bits
+// past the end of a shorter line are clear.
+struct StoMI_ByteMasks {
+    std::uint64_t commas = 0;
+    std::uint64_t dots = 0;
+};
+
+StoMI_ByteMasks StoMI_ScanBytes(std::string_view text) {
+    StoMI_ByteMasks m;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, which every x86-64 processor has; by far most GGA lines are longer
+    // than 64 bytes.
+    if (text.size() >= 64) {
+        const __m128i comma = _mm_set1_epi8(','), dot = _mm_set1_epi8('.');
+        for (int i = 0; i < 4; ++i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16 * i));
+            auto bits = [i](__m128i hit) {
+                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+            };
+            m.commas |= bits(_mm_cmpeq_epi8(x, comma));
+            m.dots |= bits(_mm_cmpeq_epi8(x, dot));
+        }
+        return m;
+    }
+#endif
+    const std::size_t n = std::min<std::size_t>(text.size(), 64);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        m.commas |= static_cast<std::uint64_t>(c == ',') << i;
+        m.dots |= static_cast<std::uint64_t>(c == '.') << i;
+    }
+    return m;
+}
+
+// std::popcount without the library call it becomes where the processor's baseline has no
+// such instruction (x86-64): the bits summed in pairs, fours and bytes, the bytes by one product.
+constexpr int StoMI_BitCount(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The lowest n bits (n < 64): with a mask shifted down to a field's first byte, its bytes.
+constexpr std::uint64_t StoMI_Low(std::size_t n) { return (std::uint64_t{1} << n) - 1; }
+
+// Fractions of a minute with more digits than this go the general way: they are read as one
+// 8-byte word, N x 6000 stays far inside 64 bits, and the whole-number rounding below provably
+// equals the general way's.
+constexpr std::size_t kQuickFractionMax = 8;
+
+// "00" to "99", two characters each.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr bool StoMI_IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// UtcTime hhmmss[.sss] in bytes begin..end of the line, with a two-digit hour -> HH:MM:SS at p.
+// Gives the end of what it wrote, or nullptr when the time is not of that form. (The pieces of
+// the quick way hand their ends back rather than move a char*& along: a char written through
+// it could be the pointer itself, so the compiler would reload it after every byte.)
+char* StoMI_QuickTime(std::string_view text, const StoMI_ByteMasks& m, std::size_t begin, std::size_t end, char* p) {
+    // Six characters before the first "." or the end, the first two of them digits.
+    if (end < begin + 6 || ((m.dots >> begin) & StoMI_Low(6)) != 0) return nullptr;
+    if (end > begin + 6 && ((m.dots >> (begin + 6)) & 1) == 0) return nullptr;
+    const char* t = text.data() + begin;
+    if (!StoMI_IsDigit(t[0]) || !StoMI_IsDigit(t[1])) return nullptr;
+    int hour = (t[0] - '0') * 10 + (t[1] - '0') + 9;  // Japan Standard Time
+    if (hour >= 24) hour -= 24;
+    std::memcpy(p, kTwoDigits + 2 * hour, 2);
+    p[2] = ':';
+    std::memcpy(p + 3, t + 2, 2);  // minutes and seconds as they stand
+    p[5] = ':';
+    std::memcpy(p + 6, t + 4, 2);
+    return p + 8;
+}
+
+// The number of the k characters (1 to 8) that end just before `end`, read as one word; false
+// when any of them is no digit. The bytes before them count as zeros, then pairs, fours and
+// eights of digits are joined by three multiplications instead of one step a digit.
+bool StoMI_ReadDigits(const char* end, std::size_t k, std::uint64_t& n) {
+    std::uint64_t w = 0;  // byte i (from the lowest) holds end[i - 8]
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, end - 8, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(end[i - 8])} << (8 * i);
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t ours = ~std::uint64_t{0} << (8 * (8 - k));  // the bytes of the k characters
+    w = (w ^ (kOnes * '0')) & ours;  // "0" to "9" -> 0 to 9; any other byte is 10 or more
+    // A byte of 10 or more: its low seven bits plus 118 reach the top bit, or it had the top bit.
+    if ((((w & (kOnes * 0x7F)) + kOnes * 118) | w) & (kOnes * 0x80) & ours) return false;
+    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFull;
+    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFull;
+    n = (w * 10000 + (w >> 32)) & 0xFFFFFFFFull;
+    return true;
+}
+
+// Hundredths of a second of N / Scale minutes: round(N x 6000 / Scale). False on an exact half.
+template <std::uint64_t Scale>
+bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
+    const std::uint64_t scaled = n * 6000;
+    const std::uint64_t rest = scaled % Scale;
+    hundredths = scaled / Scale + (2 * rest > Scale ? 1 : 0);
+    return 2 * rest != Scale;
+}
+
+// NMEA ddmm.mmmm in bytes begin..end of the line -> D.MM.SS.ss at p; gives the end, or nullptr.
+// The general way rounds the double of N x 60 / 10^k to hundredths of a second; round(N x 6000 /
+// 10^k) in whole numbers is the same wherever the exact value is no half: for the k <= 8 taken
+// here it then lies at least 1/(2 x 10^8) from one, far more than the doubles can err (about
+// 10^-12 on values below 6000). Exact halves (possible from 5 digits on) are declined, so they
+// keep the general way's choice.
+[[gnu::always_inline]] inline char* StoMI_QuickCoordinate(std::string_view text, const StoMI_ByteMasks& m, std::size_t begin, std::size_t end, char* p) {
+    const std::uint64_t dots = (m.dots >> begin) & StoMI_Low(end - begin);
+    if (dots == 0) return nullptr;
+    const std::size_t dot = begin + static_cast<std::size_t>(std::countr_zero(dots));
+    const std::size_t k = end - dot - 1;  // digits of the fraction of a minute
+    if (dot < begin + 2 || k == 0 || k > kQuickFractionMax) return nullptr;
+    std::uint64_t n = 0;
+    if (!StoMI_ReadDigits(text.data() + end, k, n)) return nullptr;
+    std::uint64_t hundredths = 0;  // 0 to 6000
+    bool rounded = false;
+    // One division by a constant for each length: a multiplication, where a division by a
+    // variable would be the slowest step of the line.
+    switch (k) {
+    case 1: rounded = StoMI_RoundedHundredths<10>(n, hundredths); break;
+    case 2: rounded = StoMI_RoundedHundredths<100>(n, hundredths); break;
+    case 3: rounded = StoMI_RoundedHundredths<1000>(n, hundredths); break;
+    case 4: rounded = StoMI_RoundedHundredths<10000>(n, hundredths); break;
+    case 5: rounded = StoMI_RoundedHundredths<100000>(n, hundredths); break;
+    case 6: rounded = StoMI_RoundedHundredths<1000000>(n, hundredths); break;
+    case 7: rounded = StoMI_RoundedHundredths<10000000>(n, hundredths); break;
+    case 8: rounded = StoMI_RoundedHundredths<100000000>(n, hundredths); break;
+    default: break;
+    }
+    if (!rounded) return nullptr;
+
+    // D: the degree digits as they stand. Four bytes at once cover the usual two or three; the
+    // bytes past D that this writes are overwritten just below.
+    const std::size_t degrees = dot - 2 - begin;
+    std::memcpy(p, text.data() + begin, 4);
+    for (std::size_t i = 4; i < degrees; ++i) p[i] = text[begin + i];
+    p += degrees;
+    p[0] = '.';
+    std::memcpy(p + 1, text.data() + dot - 2, 2);  // MM
+    p[3] = '.';
+    std::memcpy(p + 4, kTwoDigits + 2 * (hundredths / 100), 2);  // SS.ss
+    p[6] = '.';
+    std::memcpy(p + 7, kTwoDigits + 2 * (hundredths % 100), 2);
+    return p + 9;
+}
+
 }  // namespace
+
+std::size_t StoMI_QuickImportLine(std::string_view text, char* line) {
+    constexpr std::string_view kStart = "$GPGGA,";
+    if (text.substr(0, kStart.size()) != kStart) return 0;
+    const StoMI_ByteMasks m = StoMI_ScanBytes(text);
+
+    // Fields 1 (UtcTime), 2 (Latitude) and 4 (Longitude) lie between the first five commas.
+    std::size_t comma[5];
+    std::uint64_t rest = m.commas;
+    for (std::size_t& at : comma) {
+        if (rest == 0) return 0;
+        at = static_cast<std::size_t>(std::countr_zero(rest));
+        rest &= rest - 1;
+    }
+    // 15 fields, as the general way demands: nine commas more, those past the first 64 bytes
+    // counted only when needed.
+    int more = 9 - StoMI_BitCount(rest);
+    for (std::size_t i = 64; more > 0 && i < text.size(); ++i) more -= text[i] == ',' ? 1 : 0;
+    if (more > 0) return 0;
+
+    char* p = StoMI_QuickTime(text, m, comma[0] + 1, comma[1], line);
+    if (!p) return 0;
+    *p++ = ',';
+    if (!(p = StoMI_QuickCoordinate(text, m, comma[1] + 1, comma[2], p))) return 0;
+    *p++ = ',';
+    if (!(p = StoMI_QuickCoordinate(text, m, comma[3] + 1, comma[4], p))) return 0;
+    *p++ = ',';
+    p = std::copy(StoMI_Code.begin(), StoMI_Code.end(), p);
+    *p++ = ',';
+    p = std::copy(StoMI_Mark.begin(), StoMI_Mark.end(), p);
+    return static_cast<std::size_t>(p - line);
+}
 
 std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now) {
     std::string_view path = inputPath;
@@ -127,6 +328,7 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
         GgaRecord gga;
         ImportRecord record;
         std::string line;
+        char quickLine[StoMI_QuickLineMax];
         std::string_view text;
         bool first = true;
         while (!in->atEnd()) {
@@ -143,20 +345,29 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
                 // The header is followed by the first sentence at once, without an end test.
                 if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, in->lineNumber() + 1));
             }
+            // Told before the line is looked at, so sentences that are passed over count too.
+            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
+                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
             try {
                 // Only the first field decides whether a line is used; the other sentences are
                 // passed over without splitting them.
                 if (text.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
                 if (!StoMI_IsGga(text)) continue;
-                Cmn_Split(text, ',', fields);
-                StoMI_SplitGga(gga, fields);
-                StoMI_FormatImportLine(record, gga, line);
+                // The usual line goes the quick way, built straight in the output's buffer when
+                // that has room left; every other line goes the general way.
+                char* room = out->roomFor(StoMI_QuickLineMax);
+                if (std::size_t n = StoMI_QuickImportLine(text, room ? room : quickLine)) {
+                    if (room) out->endLineAt(room + n);
+                    else out->writeLine(std::string_view(quickLine, n));
+                } else {
+                    Cmn_Split(text, ',', fields);
+                    StoMI_SplitGga(gga, fields);
+                    StoMI_FormatImportLine(record, gga, line);
+                    out->writeLine(line);
+                }
             } catch (const Cmn_Fault& bad) {
                 return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
             }
-            out->writeLine(line);
-            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
-                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
         }
         Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
         in->close();

@@ -6,13 +6,17 @@
 #include <string_view>
 #include <vector>
 
+// The two fixed fields of every import line.
+inline constexpr std::string_view StoMI_Code = "17";
+inline constexpr std::string_view StoMI_Mark = "/";
+
 // One line of Mapple import text before it is written.
 struct ImportRecord {
     std::string Time;       // HH:MM:SS
     std::string Latitude;   // source text: NMEA ddmm.mmmm, or thousandths of a second of arc
     std::string Longitude;  // same form as Latitude
-    std::string Code = "17";
-    std::string Mark = "/";
+    std::string Code{StoMI_Code};
+    std::string Mark{StoMI_Mark};
 };
 
 // The first 15 fields of a "$GPGGA" sentence.
@@ -27,6 +31,12 @@ std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& 
 
 // GPS-CS1K log -> Mapple import text beside it. outputPath is set before any file is touched.
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath);
+
+// The quick way of the usual "$GPGGA" line: writes its import line (without line end) into
+// `line`, which has room for StoMI_QuickLineMax bytes, and gives its length; gives 0, having
+// judged nothing, for any line it does not take, which then goes the general way below.
+inline constexpr std::size_t StoMI_QuickLineMax = 80;
+std::size_t StoMI_QuickImportLine(std::string_view text, char* line);
 
 // Copies fields 0 to 14; fewer than 15 fields fail with number 9.
 void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields);

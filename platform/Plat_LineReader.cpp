@@ -48,13 +48,14 @@ bool Plat_LineReader::fill() {
     }
 }
 
-bool Plat_LineReader::atEnd() {
+bool Plat_LineReader::atEndSlow() {
     if (fd_ < 0) return true;
     if (pos_ < len_) return false;
     return !fill();
 }
 
-bool Plat_LineReader::next(std::string_view& line) {
+// A line that runs past the block, the last line, or the end of the file.
+bool Plat_LineReader::nextSlow(std::string_view& line) {
     if (fd_ < 0) return false;
     carry_.clear();
     bool any = false;

@@ -4,6 +4,7 @@
 #include "Plat_Block.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,28 @@ public:
     Plat_LineReader& operator=(const Plat_LineReader&) = delete;
 
     // True when no further line can be read.
-    bool atEnd();
+    bool atEnd() {
+        if (fd_ >= 0 && pos_ < len_) return false;
+        return atEndSlow();
+    }
     // Gives the next line without its line end; the view lives until the next call.
     // Returns false at the end of the file. Throws Plat_IoError on a read failure.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        // The usual line lies whole in the block: found here, inline, as it runs for every line.
+        if (fd_ >= 0 && pos_ < len_) {
+            const char* start = block_.data() + pos_;
+            if (const void* hit = std::memchr(start, '\n', len_ - pos_)) {
+                std::size_t n = static_cast<std::size_t>(static_cast<const char*>(hit) - start);
+                pos_ += n + 1;
+                consumed_ += n + 1;
+                ++lineNumber_;
+                if (n != 0 && start[n - 1] == '\r') --n;
+                line = std::string_view(start, n);
+                return true;
+            }
+        }
+        return nextSlow(line);
+    }
     // Number of the line last given by next(), counted from 1.
     std::uint64_t lineNumber() const { return lineNumber_; }
     std::uint64_t bytesConsumed() const { return consumed_; }
@@ -32,6 +51,8 @@ public:
     static void setBlockSize(std::size_t bytes) { blockSize_ = bytes; }
 
 private:
+    bool atEndSlow();
+    bool nextSlow(std::string_view& line);
     bool fill();
 
     std::string path_;

@@ -34,6 +34,18 @@ public:
         (write(std::string_view(pieces)), ...);
         write("\r\n");
     }
+    // Room at the end of the buffer for a line of up to `size` bytes and its CR LF, to build the
+    // line in place without a copy; nullptr when the buffer has less room left (then build it
+    // elsewhere and writeLine it, which flushes as ever). endLineAt(end of the line) adds the
+    // CR LF and makes it part of the output; without that call nothing written there counts.
+    char* roomFor(std::size_t size) {
+        return fd_ >= 0 && buf_.size() - used_ >= size + 2 ? buf_.data() + used_ : nullptr;
+    }
+    void endLineAt(char* end) {
+        end[0] = '\r';
+        end[1] = '\n';
+        used_ = static_cast<std::size_t>(end + 2 - buf_.data());
+    }
     // Flushes and closes; throws Plat_IoError when anything could not be written.
     void close();
     // Closes without reporting, for the clean-up after a failure.
