@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 const char* kLog =
@@ -206,4 +208,35 @@ TEST(Dispatch, AnImportTextThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
         EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.mode;
         EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.blocked));
     }
+}
+
+TEST(Dispatch, ProgressIsToldWhileALongLogIsReadAndEndsAtTheWholeFile) {
+    struct Recorder : Plat_ProgressSink {
+        std::vector<std::tuple<Plat_ProgressStep, std::uint64_t, std::uint64_t>> calls;
+        void progress(Plat_ProgressStep s, std::uint64_t done, std::uint64_t total) override { calls.emplace_back(s, done, total); }
+    } recorder;
+    // Mostly sentences that are passed over, so progress must not depend on the GGA lines.
+    std::string log = "@Sonygps/ver1.0/wgs-84\r\n";
+    for (int i = 0; i < 140000; ++i) log += "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n";
+    log += "$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n";
+    ScratchDir dir;
+    Drop d;
+    d.env.progress = &recorder;
+    ConversionRequest r;
+    r.DroppedFiles = {dir.write("long.log", log)};
+    r.Mode = 1;
+    ASSERT_TRUE(d.run(r).Completed);
+    std::vector<Plat_ProgressStep> steps;
+    std::size_t midway = 0;
+    for (const auto& [step, done, total] : recorder.calls) {
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+        if (step == Plat_ProgressStep::GpsLog) {
+            EXPECT_EQ(total, log.size());
+            if (done < total) ++midway;
+        }
+    }
+    EXPECT_EQ(midway, 2u) << "lines 65536 and 131072";
+    EXPECT_EQ(steps, (std::vector<Plat_ProgressStep>{Plat_ProgressStep::GpsLog, Plat_ProgressStep::MarkerFile,
+                                                     Plat_ProgressStep::Page, Plat_ProgressStep::Kml}));
+    EXPECT_EQ(std::get<1>(recorder.calls.back()), std::get<2>(recorder.calls.back()));
 }
