@@ -1,11 +1,8 @@
 #include "Bas_MEtoG.h"
 
 #include "common/Cmn_Text.h"
-#include "platform/Plat_LineReader.h"
-#include "platform/Plat_LineWriter.h"
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -14,7 +11,6 @@ constexpr std::string_view kHeaderUtf8 = "経度[世界測地系],緯度[世界�
 constexpr std::string_view kHeaderSjis =
     "\x8C\x6F\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E],\x88\xDC\x93\x78[\x90\xA2\x8A\x45\x91\xAA\x92\x6E\x8C\x6E]";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::uint64_t kProgressEvery = 1 << 16;
 
 }  // namespace
 
@@ -61,68 +57,19 @@ std::string MEtoG_FormatRecord(const ImportRecord& record) {
 }
 
 bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
-    Cmn_DeleteFile(outputPath);
-
-    std::optional<Plat_LineWriter> out;
-    try {
-        out.emplace(outputPath);
-    } catch (const Plat_IoError& e) {
-        Cmn_ReportFailure(env, Cmn_FromIoError(e));
-        Cmn_DeleteFile(outputPath);
-        return false;
-    }
-
-    std::optional<Plat_LineReader> in;
-    auto fail = [&](const Cmn_Failure& failure) {
-        Cmn_ReportFailure(env, failure);
-        if (in) in->close();
-        out->abandon();
-        Cmn_DeleteFile(outputPath);
-        return false;
+    std::vector<std::string_view> fields;
+    ImportRecord record;
+    std::string prevLongitude;
+    std::string prevLatitude;
+    std::string line;
+    auto convertLine = [&](std::string_view text, Plat_LineWriter& out) {
+        Cmn_Split(text, ',', fields);
+        MEtoG_FillRecord(record, fields);
+        // Converted before the duplicate test, so a bad repeated line still fails.
+        MEtoG_FormatRecord(record, line);
+        if (record.Longitude != prevLongitude || record.Latitude != prevLatitude) out.writeLine(line);
+        prevLongitude.swap(record.Longitude);
+        prevLatitude.swap(record.Latitude);
     };
-    try {
-        in.emplace(inputPath);
-        std::vector<std::string_view> fields;
-        ImportRecord record;
-        std::string prevLongitude;
-        std::string prevLatitude;
-        std::string line;
-        std::string_view text;
-        bool first = true;
-        while (!in->atEnd()) {
-            in->next(text);
-            if (first) {
-                first = false;
-                if (!MEtoG_IsHeader(text)) {
-                    in->close();
-                    out->abandon();
-                    Cmn_DeleteFile(outputPath);
-                    Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, inputPath, 1));
-                    return false;
-                }
-                // The first data line follows the header at once, without an end test.
-                if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, 2));
-            }
-            try {
-                Cmn_Split(text, ',', fields);
-                MEtoG_FillRecord(record, fields);
-                // Converted before the duplicate test, so a bad repeated line still fails.
-                MEtoG_FormatRecord(record, line);
-            } catch (const Cmn_Fault& bad) {
-                return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
-            }
-            if (record.Longitude != prevLongitude || record.Latitude != prevLatitude) out->writeLine(line);
-            prevLongitude.swap(record.Longitude);
-            prevLatitude.swap(record.Latitude);
-            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
-                Cmn_Progress(env, Plat_ProgressStep::ExportData, in->bytesConsumed(), in->fileSize());
-        }
-        Cmn_Progress(env, Plat_ProgressStep::ExportData, in->bytesConsumed(), in->fileSize());
-        in->close();
-        out->close();
-        return true;
-    } catch (const Plat_IoError& e) {
-        return fail(Cmn_FromIoError(e));
-    }
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::ExportData, MEtoG_IsHeader, convertLine);
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint64_t kProgressEvery = 1 << 16;
 
 // True when the first field of the line is exactly "$GPGGA".
 bool StoMI_IsGga(std::string_view line) {
@@ -301,79 +300,31 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
 }
 
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
-    Cmn_DeleteFile(outputPath);
-
-    std::optional<Plat_LineWriter> out;
-    try {
-        out.emplace(outputPath);
-    } catch (const Plat_IoError& e) {
-        Cmn_ReportFailure(env, Cmn_FromIoError(e));
-        Cmn_DeleteFile(outputPath);
-        return false;
-    }
-
-    std::optional<Plat_LineReader> in;
-    auto fail = [&](const Cmn_Failure& failure) {
-        // The report comes first; the files stay until the user has closed it.
-        Cmn_ReportFailure(env, failure);
-        if (in) in->close();
-        out->abandon();
-        Cmn_DeleteFile(outputPath);
-        return false;
+    std::vector<std::string_view> fields;
+    GgaRecord gga;
+    ImportRecord record;
+    std::string line;
+    char quickLine[StoMI_QuickLineMax];
+    auto isHeader = [](std::string_view text) {
+        return text.find("wgs-84") != std::string_view::npos && text.find("@Sonygps") != std::string_view::npos;
     };
-    try {
-        in.emplace(inputPath);
-        std::vector<std::string_view> fields;
-        GgaRecord gga;
-        ImportRecord record;
-        std::string line;
-        char quickLine[StoMI_QuickLineMax];
-        std::string_view text;
-        bool first = true;
-        while (!in->atEnd()) {
-            in->next(text);
-            if (first) {
-                first = false;
-                if (text.find("wgs-84") == std::string_view::npos || text.find("@Sonygps") == std::string_view::npos) {
-                    in->close();
-                    out->abandon();
-                    Cmn_DeleteFile(outputPath);
-                    Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, inputPath, in->lineNumber()));
-                    return false;
-                }
-                // The header is followed by the first sentence at once, without an end test.
-                if (!in->next(text)) return fail(Cmn_MakeFailure(Cmn_ErrPastEndOfFile, inputPath, in->lineNumber() + 1));
-            }
-            // Told before the line is looked at, so sentences that are passed over count too.
-            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
-                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
-            try {
-                // Only the first field decides whether a line is used; the other sentences are
-                // passed over without splitting them.
-                if (text.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
-                if (!StoMI_IsGga(text)) continue;
-                // The usual line goes the quick way, built straight in the output's buffer when
-                // that has room left; every other line goes the general way.
-                char* room = out->roomFor(StoMI_QuickLineMax);
-                if (std::size_t n = StoMI_QuickImportLine(text, room ? room : quickLine)) {
-                    if (room) out->endLineAt(room + n);
-                    else out->writeLine(std::string_view(quickLine, n));
-                } else {
-                    Cmn_Split(text, ',', fields);
-                    StoMI_SplitGga(gga, fields);
-                    StoMI_FormatImportLine(record, gga, line);
-                    out->writeLine(line);
-                }
-            } catch (const Cmn_Fault& bad) {
-                return fail(Cmn_MakeFailure(bad.number, inputPath, in->lineNumber()));
-            }
+    auto convertLine = [&](std::string_view text, Plat_LineWriter& out) {
+        // Only the first field decides whether a line is used; the other sentences are
+        // passed over without splitting them.
+        if (text.empty()) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+        if (!StoMI_IsGga(text)) return;
+        // The usual line goes the quick way, built straight in the output's buffer when
+        // that has room left; every other line goes the general way.
+        char* room = out.roomFor(StoMI_QuickLineMax);
+        if (std::size_t n = StoMI_QuickImportLine(text, room ? room : quickLine)) {
+            if (room) out.endLineAt(room + n);
+            else out.writeLine(std::string_view(quickLine, n));
+        } else {
+            Cmn_Split(text, ',', fields);
+            StoMI_SplitGga(gga, fields);
+            StoMI_FormatImportLine(record, gga, line);
+            out.writeLine(line);
         }
-        Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
-        in->close();
-        out->close();
-        return true;
-    } catch (const Plat_IoError& e) {
-        return fail(Cmn_FromIoError(e));
-    }
+    };
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::GpsLog, isHeader, convertLine);
 }
