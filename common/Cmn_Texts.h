@@ -13,3 +13,6 @@ inline constexpr const char* Cmn_MsgInvalidInput = "入力ファイルのデー�
 // The two labels of the error report.
 inline constexpr const char* Cmn_ErrNumberLabel = "Err番号=";
 inline constexpr const char* Cmn_ErrContentLabel = "Err内容=";
+
+// The command line's progress bar over a batch: "3/16 ファイル".
+inline constexpr const char* Cmn_ProgressFiles = "ファイル";
