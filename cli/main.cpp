@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     };
     bool allCompleted = true;
     auto finished = [&](std::size_t i) {
-        progress.clear();
+        if (!reports[i].pieces.empty()) progress.clear();
         reports[i].print();
         if (!reports[i].completed) allCompleted = false;
         reports[i] = {};  // told: its texts need no memory any more
