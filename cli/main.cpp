@@ -3,11 +3,13 @@
 #include "cli/Cli_Batch.h"
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
+#include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_Cores.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -80,7 +82,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<std::string>& files = options.Files;
-    const unsigned jobs = options.Jobs == 0 ? Plat_CoreCount() : options.Jobs;
+    // Each conversion holds up to three temporary files at once, and an interrupt must find them
+    // all in its table: beyond a quarter of its slots, more files wait instead of running.
+    const unsigned jobs = std::min<unsigned>(options.Jobs == 0 ? Plat_CoreCount() : options.Jobs, Plat_CleanupSlots / 4);
     Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);
     const bool batch = files.size() > 1;
     if (batch) progress.beginFiles(files.size());
