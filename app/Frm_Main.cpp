@@ -21,6 +21,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -157,20 +159,13 @@ QString Frm_Main::Frm_ApplyFont(QApplication& app) {
 Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
       env_{sink, clock, &progress_} {
-    ui_->setupUi(this);
-    setWindowTitle(Frm_Q(std::string(Cmn_WindowTitleStart) + Cmn_Version + Cmn_WindowTitleEnd));  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
-    Opt_Select[0] = ui_->Opt_Select_0;
-    Opt_Select[1] = ui_->Opt_Select_1;
-    Opt_Select[2] = ui_->Opt_Select_2;
-    Opt_Select[3] = ui_->Opt_Select_3;
-    Cbo_Size[0] = ui_->Cbo_Size_0;
-    Cbo_Size[1] = ui_->Cbo_Size_1;
-    Cbo_Size[2] = ui_->Cbo_Size_2;
-    Lbl_SizeLabel[0] = ui_->Lbl_SizeLabel_0;
-    Lbl_SizeLabel[1] = ui_->Lbl_SizeLabel_1;
-    Lbl_SizeLabel[2] = ui_->Lbl_SizeLabel_2;
-    Lbl_SizeLabel[3] = ui_->Lbl_SizeLabel_3;
-    Lbl_SizeLabel[4] = ui_->Lbl_SizeLabel_4;
+    ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
+    setWindowTitle(Frm_Q(std::string(Cmn_WindowTitleStart) + Cmn_Version + Cmn_WindowTitleEnd));
+    std::ranges::copy(std::array{ui_->Opt_Select_0, ui_->Opt_Select_1, ui_->Opt_Select_2, ui_->Opt_Select_3}, Opt_Select);
+    std::ranges::copy(std::array{ui_->Cbo_Size_0, ui_->Cbo_Size_1, ui_->Cbo_Size_2}, Cbo_Size);
+    std::ranges::copy(std::array{ui_->Lbl_SizeLabel_0, ui_->Lbl_SizeLabel_1, ui_->Lbl_SizeLabel_2, ui_->Lbl_SizeLabel_3,
+                                 ui_->Lbl_SizeLabel_4},
+                      Lbl_SizeLabel);
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -258,17 +253,10 @@ void Frm_Main::Opt_Select_Click(int index) {
     ui_->Chk_MarkEarth->setChecked(false);
     for (int i = 0; i < 4; ++i) Lbl_SizeLabel[i]->setEnabled(maps);
     for (QComboBox* c : Cbo_Size) c->setEnabled(maps);
-    ui_->Txt_Key->setEnabled(maps);
-    ui_->Cmd_Save->setEnabled(maps);
-    ui_->Frame2->setEnabled(maps);
-    ui_->Opt_Cmn->setEnabled(maps);
-    ui_->Chk_Mark->setEnabled(maps);
-    ui_->Chk_Line->setEnabled(maps);
-    ui_->Frame3->setEnabled(maps);
-    ui_->Chk_Ani->setEnabled(maps);
-    ui_->Chk_Iti->setEnabled(maps);
-    ui_->Cbo_Del->setEnabled(maps);
-    ui_->Label2->setEnabled(maps);
+    const std::initializer_list<QWidget*> pageControls = {ui_->Txt_Key, ui_->Cmd_Save, ui_->Frame2, ui_->Opt_Cmn,
+                                                          ui_->Chk_Mark, ui_->Chk_Line, ui_->Frame3, ui_->Chk_Ani,
+                                                          ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
+    for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
 }
 

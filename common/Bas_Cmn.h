@@ -21,10 +21,8 @@ struct Cmn_Env {
 // its boxes. File access gets numbers of its own, never errno, so they cannot collide.
 enum Cmn_ErrNumber : int {
     Cmn_ErrInvalidArgument = 5,
-    Cmn_ErrOutOfMemory = 7,
     Cmn_ErrIndexOutOfRange = 9,
     Cmn_ErrTypeMismatch = 13,
-    Cmn_ErrInternal = 51,
     Cmn_ErrFileNotFound = 53,
     Cmn_ErrDeviceIo = 57,
     Cmn_ErrDiskFull = 61,
@@ -34,6 +32,10 @@ enum Cmn_ErrNumber : int {
     Cmn_ErrPathNotFound = 76,
     Cmn_ErrRejectedInput = 999,
 };
+
+// Failures of the program itself, not of its files: memory ran out, or a fault of ours.
+inline constexpr int Cmn_ErrOutOfMemory = 7;
+inline constexpr int Cmn_ErrInternal = 51;
 
 // A failure with its number and its (Japanese) description; file and line say where, when known.
 class Cmn_Failure : public std::runtime_error {
