@@ -1,6 +1,6 @@
 #include "Main_Outputs.h"
 
-#include "convert/Bas_StoMI.h"
+#include "convert/StoMI_ImportText.h"
 #include "output/Bas_GoogleEarth.h"
 #include "output/Bas_StoG.h"
 
@@ -8,10 +8,10 @@ std::vector<std::string> Main_OutputPaths(ConversionMode mode, const std::string
     std::vector<std::string> out;
     // Modes 0, 1 and 3 start with an import text beside the input; mode 2 reads the input as one.
     std::string importPath = inputPath;
-    if (mode != 2) {
+    if (mode != ConversionMode::ImportToPage) {
         importPath = StoMI_OutputPath(inputPath, now);
         out.push_back(importPath);
-        if (mode == 0) return out;
+        if (mode == ConversionMode::GpsToImport) return out;
     }
     const StoG_Paths page = StoG_MakePaths(importPath, now);
     out.push_back(page.PagePath);

@@ -3,6 +3,7 @@
 #include "cli/Cli_Batch.h"
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
+#include "common/Cmn_Version.h"
 #include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_Cores.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::cout << "brackenfold-cli 1.09\n";
+        std::cout << "brackenfold-cli " << Cmn_Version << "\n";
         return 0;
     }
     const std::vector<std::string>& files = options.Files;

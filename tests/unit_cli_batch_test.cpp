@@ -31,24 +31,24 @@ TEST(CliBatchWaits, FilesThatCouldTouchTheSameFileWaitForEachOther) {
         std::vector<std::string> files;
         Waits waits;
     } cases[] = {
-        {"different files in one folder run at once", 0, {p + "a.log", p + "b.log"}, {{}, {}}},
-        {"the same name in two folders runs at once", 1, {p + "d/a.log", p + "e/a.log"}, {{}, {}}},
-        {"the same file twice", 1, {p + "a.log", p + "b.log", p + "a.log"}, {{}, {}, {0}}},
-        {"one file by two paths", 0, {p + "a.log", p + "./a.log", p + "d/../a.log"}, {{}, {0}, {1}}},
-        {"one file by a hard link", 0, {p + "a.log", p + "hard.log"}, {{}, {0}}},
-        {"one folder by a link to it", 1, {p + "d/a.log", p + "dlink/a.log"}, {{}, {0}}},
+        {"different files in one folder run at once", ConversionMode::GpsToImport, {p + "a.log", p + "b.log"}, {{}, {}}},
+        {"the same name in two folders runs at once", ConversionMode::GpsToPage, {p + "d/a.log", p + "e/a.log"}, {{}, {}}},
+        {"the same file twice", ConversionMode::GpsToPage, {p + "a.log", p + "b.log", p + "a.log"}, {{}, {}, {0}}},
+        {"one file by two paths", ConversionMode::GpsToImport, {p + "a.log", p + "./a.log", p + "d/../a.log"}, {{}, {0}, {1}}},
+        {"one file by a hard link", ConversionMode::GpsToImport, {p + "a.log", p + "hard.log"}, {{}, {0}}},
+        {"one folder by a link to it", ConversionMode::GpsToPage, {p + "d/a.log", p + "dlink/a.log"}, {{}, {0}}},
         // Mode 2 replaces the extension: both write the page, marker file and KML of "x".
-        {"outputs of the same names", 2, {p + "x.txt", p + "y.txt", p + "x.dat"}, {{}, {}, {0}}},
-        {"a missing file named twice", 0, {p + "gone.log", p + "b.log", p + "gone.log"}, {{}, {}, {0}}},
+        {"outputs of the same names", ConversionMode::ImportToPage, {p + "x.txt", p + "y.txt", p + "x.dat"}, {{}, {}, {0}}},
+        {"a missing file named twice", ConversionMode::GpsToImport, {p + "gone.log", p + "b.log", p + "gone.log"}, {{}, {}, {0}}},
         // An input that an earlier file writes (or deletes) waits for it, and a later file that
         // writes what an earlier one reads waits for that one.
-        {"an input that an earlier file writes", 0, {p + "a.log", p + "20090715015709_a.log.txt"}, {{}, {0}}},
-        {"an output that an earlier file reads", 2, {p + "20090715015709_x.htm", p + "x.txt"}, {{}, {0}}},
-        {"a name that only looks like an output", 2, {p + "x.txt", p + "2009071501570x.htm", p + "20090715015709x.htm"},
+        {"an input that an earlier file writes", ConversionMode::GpsToImport, {p + "a.log", p + "20090715015709_a.log.txt"}, {{}, {0}}},
+        {"an output that an earlier file reads", ConversionMode::ImportToPage, {p + "20090715015709_x.htm", p + "x.txt"}, {{}, {0}}},
+        {"a name that only looks like an output", ConversionMode::ImportToPage, {p + "x.txt", p + "2009071501570x.htm", p + "20090715015709x.htm"},
          {{}, {}, {}}},
-        {"a page of mode 1 read by a later file", 1,
+        {"a page of mode 1 read by a later file", ConversionMode::GpsToPage,
          {p + "a.log", p + "20090715015709_20090715015709_a.log.htm"}, {{}, {0}}},
-        {"readers run at once; the next writer waits for them all", 2,
+        {"readers run at once; the next writer waits for them all", ConversionMode::ImportToPage,
          {p + "20090715015709_x.xml", p + "20090716000000_x.kml", p + "x.txt"}, {{}, {}, {0, 1}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Cli_BatchWaits(c.mode, c.files), c.waits) << c.what;
