@@ -15,6 +15,40 @@ void Cmn_OutputFile::discard() {
     if (!path_.empty()) Cmn_DeleteFile(path_);
 }
 
+Cmn_EarlyOutput::Cmn_EarlyOutput(const std::string& path) : path_(path) {
+    try {
+        writer_.emplace(path_);
+    } catch (...) {
+        keep();
+    }
+}
+
+void Cmn_EarlyOutput::keep() noexcept {
+    if (!failure_) failure_ = std::current_exception();
+    if (writer_) writer_->abandon();
+}
+
+Plat_LineWriter& Cmn_EarlyOutput::lines() {
+    begun_ = true;
+    if (failure_) std::rethrow_exception(failure_);
+    return *writer_;
+}
+
+void Cmn_EarlyOutput::commit() {
+    Plat_LineWriter& writer = lines();
+    Cmn_DeleteFile(path_);
+    writer.close();
+    done_ = true;
+}
+
+void Cmn_EarlyOutput::discard() noexcept {
+    if (done_) return;
+    done_ = true;
+    if (writer_) writer_->abandon();
+    // Before its step the old file of the name is not this output's business.
+    if (begun_) Cmn_DeleteFile(path_);
+}
+
 Cmn_Input::Cmn_Input(Cmn_Env& env, Plat_ProgressStep step, const std::string& path, unsigned pass, unsigned passes)
     : env_(env), step_(step), reader_(path) {
     before_ = reader_.fileSize() * pass;

@@ -8,7 +8,9 @@
 #include "platform/Plat_LineWriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,6 +29,48 @@ struct Cmn_OutputPlan {
     Plat_ProgressStep step = Plat_ProgressStep::GpsLog;
 };
 
+// A block of lines built straight in a writer's buffer, written by a function of a line target:
+// `lines(out)` calls out.line(piece, ...) once for every line, in order, so the code reads as the
+// file will. It runs twice, once counting the bytes and once copying them, and the pieces land
+// in the buffer without any text assembled on the way. `Writer` is a Plat_LineWriter or anything
+// with its roomFor / endLineAt / write; `spare` holds a block that does not fit the buffer's rest.
+struct Cmn_LineCount {
+    std::size_t size = 0;
+    template <typename... Pieces>
+    void line(const Pieces&... pieces) {
+        size += (std::string_view(pieces).size() + ... + 2);
+    }
+};
+struct Cmn_LinePut {
+    char* p;
+    template <typename... Pieces>
+    void line(const Pieces&... pieces) {
+        (put(std::string_view(pieces)), ...);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    void put(std::string_view piece) {
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    }
+};
+template <typename Writer, typename Lines>
+void Cmn_WriteLines(Writer& out, std::string& spare, Lines&& lines) {
+    Cmn_LineCount count;
+    lines(count);
+    if (char* room = out.roomFor(count.size)) {
+        Cmn_LinePut put{room};
+        lines(put);
+        out.endLineAt(put.p - 2);  // the last line's CR LF, already in place
+        return;
+    }
+    spare.resize(count.size);
+    Cmn_LinePut put{spare.data()};
+    lines(put);
+    out.write(spare);
+}
+
 // One output file of a step. The only code that creates, finishes or removes an output file.
 class Cmn_OutputFile {
 public:
@@ -43,6 +87,49 @@ public:
 private:
     std::string path_;
     std::optional<Plat_LineWriter> writer_;
+};
+
+// An output written ahead of its own step, alongside an earlier one (the KML beside the marker
+// file). It is created under its temporary name at once, but nothing of it shows and nothing of
+// an old file of its name is touched until its own step: a failure on the way (it cannot be
+// created, the disk is full) is kept, not reported, and the earlier step goes on undisturbed.
+// Its step (in the body of a Cmn_WriteOutput of no outputs) takes lines(), which throws the
+// kept failure, then commit(). Whatever is not committed is removed when the object goes.
+class Cmn_EarlyOutput {
+public:
+    explicit Cmn_EarlyOutput(const std::string& path);
+    Cmn_EarlyOutput(const Cmn_EarlyOutput&) = delete;
+    Cmn_EarlyOutput& operator=(const Cmn_EarlyOutput&) = delete;
+    ~Cmn_EarlyOutput() { discard(); }
+
+    // Runs write(writer) unless a failure is kept; a failure it throws is kept.
+    template <typename Write>
+    void write(Write&& write) noexcept {
+        if (failure_) return;
+        try {
+            write(*writer_);
+        } catch (...) {
+            keep();
+        }
+    }
+    bool failed() const { return static_cast<bool>(failure_); }
+    // Keeps the failure being handled (in a catch block), if none is kept yet.
+    void keep() noexcept;
+    // For the output's own step: the writer, or the kept failure thrown.
+    Plat_LineWriter& lines();
+    // Deletes an old file of the name and puts this one in its place. Throws Plat_IoError.
+    void commit();
+    // Removes the temporary file, and once its step has begun the file of the name, as a failed
+    // step does; never fails.
+    void discard() noexcept;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::optional<Plat_LineWriter> writer_;
+    std::exception_ptr failure_;
+    bool begun_ = false;
+    bool done_ = false;
 };
 
 // The input of a step, read line by line. Progress goes out before a line is handed on, so the
