@@ -285,6 +285,12 @@ void StoMI_AppendCoordinate(std::string& out, std::string_view c) {
     Cmn_AppendPicture00_00(out, f * 60.0);
 }
 
+void StoMI_SignedSource(std::string& out, std::string_view nmea, bool negative) {
+    out.clear();
+    if (negative && nmea.find_first_of("123456789") != std::string_view::npos) out += '-';
+    out += nmea;
+}
+
 std::string StoMI_Coordinate(std::string_view c) {
     std::string out;
     StoMI_AppendCoordinate(out, c);

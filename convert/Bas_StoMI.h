@@ -66,6 +66,10 @@ void StoMI_BuildImportLine(std::string& line, const ImportRecord& record, Coordi
     line += ',';
     line += record.Mark;
 }
+// The source text of a coordinate for the record: the NMEA text, with "-" before it south of
+// the equator or west of Greenwich, which the import line then carries before its degrees
+// ("-3351.9000" gives "-33.51.54.00"). A coordinate of zero gets no sign.
+void StoMI_SignedSource(std::string& out, std::string_view nmea, bool negative);
 // The parts of StoMI_FormatImportLine, appended to a text the caller reuses.
 void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime);
 void StoMI_AppendCoordinate(std::string& out, std::string_view nmea);
