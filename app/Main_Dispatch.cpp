@@ -53,13 +53,16 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
             return outcome;
         }
         std::string intermediatePath;
+        StoMI_LogReading reading;
+        reading.AnyReceiver = r.AnyNmea;
+        std::string passedOver;  // told under the completion message
         switch (r.Mode) {
         case 0:
-            if (!StoMI_Convert(env, inputPath, intermediatePath)) return outcome;
+            if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return outcome;
             outcome.WrittenFiles = {intermediatePath};  // the import text is the product
             break;
         case 1: {
-            if (!StoMI_Convert(env, inputPath, intermediatePath)) return outcome;
+            if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return outcome;
             // Mode 1 reads the page options only after its first step.
             const std::string zoom = Main_WholeNumberText(r.ZoomText);
             const std::string thin = Main_WholeNumberText(r.ThinText);
@@ -83,7 +86,7 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
             break;
         }
         }
-        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation);
+        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation, passedOver);
         outcome.Completed = true;
         return outcome;
     } catch (const Cmn_Failure& f) {

@@ -35,6 +35,9 @@ const char* const Cli_UsageText =
     "  --pan              pan to the last point one second after loading\n"
     "  --info             clickable markers with time and position (not with --line-only)\n"
     "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --any-nmea         a log of any NMEA receiver (modes 0 and 1): every talker's GGA ($GNGGA...),\n"
+    "                     lines without a fix, cut short or with a wrong checksum passed over and\n"
+    "                     counted on stderr; south and west count as negative\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -151,6 +154,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             info = true;
         } else if (name == "--earth-times" && !hasValue) {
             earthTimes = true;
+        } else if (name == "--any-nmea" && !hasValue) {
+            o.Request.AnyNmea = true;
         } else {
             error = "不明なオプションです: " + a + " (unknown option)";
             return false;
@@ -167,6 +172,10 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     }
     if (earthTimes && (o.Request.Mode == 0 || o.Request.Mode == 3)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if (o.Request.AnyNmea && o.Request.Mode != 0 && o.Request.Mode != 1) {
+        error = "--any-nmea はモード 0 と 1 だけで使えます (only in modes 0 and 1)";
         return false;
     }
     if (o.Files.empty()) {

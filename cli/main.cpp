@@ -28,6 +28,9 @@ public:
         }
         std::ostream& os = (m.flags & 0x70) == Plat_BoxInformation ? std::cout : std::cerr;
         os << text << '\n';
+        os.flush();
+        // What a box shows under its text is told on stderr, after the message itself.
+        if (!m.note.empty()) std::cerr << m.note << '\n';
         // The box keeps its fixed text; say here where the rejected line stands.
         if (!m.file.empty() && m.text.find(m.file) == std::string::npos) {
             std::cerr << "  " << m.file;

@@ -82,11 +82,12 @@ void Cmn_ShowError(Cmn_Env& env, const std::string& number, const std::string& d
     env.sink.show(box);
 }
 
-void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags) {
+void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags, const std::string& note) {
     Plat_BoxMessage box;
     box.text = prompt;
     box.flags = flags;
     box.title = Cmn_BoxTitle;
+    box.note = note;
     env.sink.show(box);
 }
 

@@ -1,6 +1,8 @@
 #include "Bas_StoMI.h"
 
 #include "common/Cmn_Text.h"
+#include "common/Cmn_Texts.h"
+#include "convert/Bas_Nmea.h"
 #include "platform/Plat_FileSystem.h"
 #include "platform/Plat_LineReader.h"
 #include "platform/Plat_LineWriter.h"
@@ -305,7 +307,69 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
     StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
-bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+namespace {
+
+// A log of any NMEA receiver. Line 1 is read like every other; nothing in the log is fatal but
+// the failures of the files themselves. A log without a single usable line is no data: its
+// empty output is removed, and the count of what was passed over says why.
+bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                              std::string* passedOver) {
+    constexpr std::uint64_t kProgressEvery = 1 << 16;
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    Cmn_DeleteFile(outputPath);
+    std::optional<Plat_LineWriter> out;
+    try {
+        out.emplace(outputPath);
+    } catch (const Plat_IoError& e) {
+        Cmn_ReportFailure(env, Cmn_FromIoError(e));
+        Cmn_DeleteFile(outputPath);
+        return false;
+    }
+    std::optional<Plat_LineReader> in;
+    Nmea_LogReader reader;
+    try {
+        in.emplace(inputPath);
+        ImportRecord record;
+        std::string line;
+        std::string_view text;
+        Nmea_Fix fix;
+        while (in->next(text)) {
+            if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
+                Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
+            if (reader.read(text, fix) != Nmea_LineKind::Fix) continue;
+            record.Time.clear();
+            StoMI_AppendJapanTime(record.Time, fix.UtcTime);
+            StoMI_SignedSource(record.Latitude, fix.Latitude, fix.South);
+            StoMI_SignedSource(record.Longitude, fix.Longitude, fix.West);
+            StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
+            out->writeLine(line);
+        }
+        Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
+        in->close();
+        out->close();
+    } catch (const Plat_IoError& e) {
+        Cmn_ReportFailure(env, Cmn_FromIoError(e));
+        if (in) in->close();
+        out->abandon();
+        Cmn_DeleteFile(outputPath);
+        return false;
+    }
+    const std::string told = Nmea_PassedOverLine(reader.passedOver());
+    if (reader.taken() == 0) {
+        Cmn_DeleteFile(outputPath);
+        Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, told);
+        return false;
+    }
+    if (passedOver) *passedOver = told;
+    return true;
+}
+
+}  // namespace
+
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                   const StoMI_LogReading& reading, std::string* passedOver) {
+    if (passedOver) passedOver->clear();
+    if (reading.AnyReceiver) return StoMI_ConvertAnyReceiver(env, inputPath, outputPath, passedOver);
     std::vector<std::string_view> fields;
     GgaRecord gga;
     ImportRecord record;

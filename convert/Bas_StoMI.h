@@ -33,8 +33,19 @@ struct GgaRecord {
 // The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt".
 std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now);
 
+// How a GPS log is read.
+struct StoMI_LogReading {
+    // A log of any NMEA receiver: no header needed, every talker's GGA, lines without a usable
+    // position passed over and counted, "S" and "W" as negative coordinates, and a log without
+    // any usable line is no data.
+    bool AnyReceiver = false;
+};
+
 // GPS-CS1K log -> Mapple import text beside it. outputPath is set before any file is touched.
-bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath);
+// passedOver, when given, receives the line that tells how many lines were passed over (empty
+// when none, and always without AnyReceiver).
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                   const StoMI_LogReading& reading = {}, std::string* passedOver = nullptr);
 
 // The quick way of the usual "$GPGGA" line: writes its import line (without line end) into
 // `line`, which has room for StoMI_QuickLineMax bytes, and gives its length; gives 0, having

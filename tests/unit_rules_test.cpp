@@ -260,6 +260,12 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_TRUE(o.Request.ShowMarks);
     EXPECT_FALSE(o.Request.ShowLine);
     EXPECT_EQ(o.Files, (std::vector<std::string>{"a.log", "b.log"}));
+    EXPECT_FALSE(o.Request.AnyNmea);
+
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "--mode", "1", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
 
     ASSERT_TRUE(Cli_Parse({"x.log"}, Cli_DefaultRequest(), o, err));
     EXPECT_EQ(o.Request.Mode, 0);
@@ -284,6 +290,7 @@ TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
         {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
         {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
         {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+        {"--mode", "2", "--any-nmea", "a"}, {"--any-nmea", "--mode", "3", "a"}, {"--any-nmea=1", "a"},
     };
     for (const auto& args : bad) {
         Cli_Options o;
