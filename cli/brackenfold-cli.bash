@@ -16,7 +16,7 @@ _brackenfold_cli() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode --width --height --zoom --key --thin --marks-only --line-only
-            --pan --info --earth-times -h --help -V --version --' -- "$cur"))
+            --pan --info --earth-times --any-nmea -h --help -V --version --' -- "$cur"))
         return
     fi
     compopt -o filenames

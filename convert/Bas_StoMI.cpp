@@ -346,6 +346,12 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
         }
         Cmn_Progress(env, Plat_ProgressStep::GpsLog, in->bytesConsumed(), in->fileSize());
         in->close();
+        if (reader.taken() == 0) {
+            // The empty output is never published.
+            out->abandon();
+            Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, Nmea_PassedOverLine(reader.passedOver()));
+            return false;
+        }
         out->close();
     } catch (const Plat_IoError& e) {
         Cmn_ReportFailure(env, Cmn_FromIoError(e));
@@ -354,13 +360,7 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
         Cmn_DeleteFile(outputPath);
         return false;
     }
-    const std::string told = Nmea_PassedOverLine(reader.passedOver());
-    if (reader.taken() == 0) {
-        Cmn_DeleteFile(outputPath);
-        Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, told);
-        return false;
-    }
-    if (passedOver) *passedOver = told;
+    if (passedOver) *passedOver = Nmea_PassedOverLine(reader.passedOver());
     return true;
 }
 
