@@ -107,7 +107,7 @@ TEST(AnyReceiverLog, EachRuleOnASmallLog) {
         Cmn_Env env{sink, clock};
         ConversionRequest r;
         r.DroppedFiles = {input};
-        r.Mode = row.mode;
+        r.Mode = static_cast<ConversionMode>(row.mode);
         r.AnyNmea = true;
         const DispatchOutcome outcome = Main_DispatchDrop(env, r);
         ASSERT_EQ(sink.boxes.size(), 1u);
@@ -156,7 +156,7 @@ TEST(AnyReceiverLog, WithoutTheOptionTheGpsCs1kReadingStaysAsItIs) {
         Cmn_Env env{sink, clock};
         ConversionRequest r;
         r.DroppedFiles = {input};
-        r.Mode = c.mode;
+        r.Mode = static_cast<ConversionMode>(c.mode);
         Main_DispatchDrop(env, r);
         ASSERT_EQ(sink.boxes.size(), 1u);
         const std::string& text = sink.boxes[0].text;

@@ -196,7 +196,7 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
 
     ConversionRequest r;
     r.DroppedFiles = {input};
-    r.Mode = mode;
+    r.Mode = static_cast<ConversionMode>(mode);
     r.AnyNmea = anyNmea;
     ChooseOptions(r, Hash(data, size));
     ChooseSizes(Hash(data, size));
