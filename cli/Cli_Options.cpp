@@ -7,7 +7,7 @@ const char* const Cli_UsageText =
     "使い方: brackenfold-cli [OPTIONS] FILE...\n"
     "Usage: brackenfold-cli [OPTIONS] FILE...\n"
     "\n"
-    "Converts each FILE in turn, as one drop of that file on the window; the outputs go beside it.\n"
+    "Converts each FILE as one drop of that file on the window; the outputs go beside it.\n"
     "\n"
     "  --mode 0|1|2|3     0: GPS-CS1K log -> Mapple import text (default)\n"
     "                     1: GPS-CS1K log -> Google Maps page, marker file, KML\n"
@@ -26,6 +26,9 @@ const char* const Cli_UsageText =
     "  --any-nmea         a log of any NMEA receiver (modes 0 and 1): every talker's GGA ($GNGGA...),\n"
     "                     lines without a fix, cut short or with a wrong checksum passed over and\n"
     "                     counted on stderr; south and west count as negative\n"
+    "  -j, --jobs N       convert up to N files at once (default 1; 0: one per core; at\n"
+    "                     most 64); each file's messages still come whole, in the order\n"
+    "                     of the FILEs\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -86,6 +89,10 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
             hasValue = true;
+        } else if (a.size() > 2 && a.rfind("-j", 0) == 0) {  // -j4
+            name = "-j";
+            value = a.substr(2);
+            hasValue = true;
         }
         auto takeValue = [&]() -> bool {
             if (hasValue) return true;
@@ -126,6 +133,13 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         } else if (name == "--key") {
             if (!takeValue()) return false;
             o.Request.Key = value;
+        } else if (name == "--jobs" || name == "-j") {
+            if (!takeValue()) return false;
+            if (!Cmn_AllDigits(value) || value.size() > 4) {
+                error = name + " は 0 以上の整数です: " + value + " (a whole number of files at once, 0 for one per core)";
+                return false;
+            }
+            o.Jobs = static_cast<unsigned>(std::stoul(value));
         } else if (name == "--marks-only" && !hasValue) {
             marksOnly = true;
         } else if (name == "--line-only" && !hasValue) {
