@@ -57,11 +57,15 @@ QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
     return shown;
 }
 
+QString Frm_MessageBoxSink::Frm_Shown(const Plat_BoxMessage& m) {
+    QString shown = Frm_Text(m.text);
+    if (!m.note.empty()) shown += QStringLiteral("\n") + Frm_Text(m.note);
+    return shown;
+}
+
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
-    QString text = Frm_Text(m.text);
-    if (!m.note.empty()) text += QStringLiteral("\n") + Frm_Text(m.note);
-    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), text, QMessageBox::Ok,
-                    parent_.data());
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Shown(m),
+                    QMessageBox::Ok, parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
     box.setWindowModality(Qt::ApplicationModal);
     if (!parent_) box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -244,6 +248,8 @@ void Frm_Main::Frm_LoadSettings() {
     Cbo_Size[1]->setCurrentIndex(s.Height);
     Cbo_Size[2]->setCurrentIndex(s.Zoom);
     ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
+    // The extra frame's choice comes back as saved (missing: off).
+    ui_->Chk_AnyNmea->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0") == "1");
 }
 
 void Frm_Main::Opt_Select_Click(int index) {
@@ -260,6 +266,8 @@ void Frm_Main::Opt_Select_Click(int index) {
                                                           ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
     for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
+    // The extra frame: the reading of other receivers' logs is for the two GPS log modes.
+    ui_->Chk_AnyNmea->setEnabled(index == 0 || index == 1);
 }
 
 void Frm_Main::Opt_Cmn_Click() {
@@ -284,7 +292,8 @@ void Frm_Main::Cmd_Save_Click() {
     std::string zoom = Frm_S(Cbo_Size[2]->currentText());
     // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
     std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
-    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
+    const std::string anyNmea = ui_->Chk_AnyNmea->isChecked() ? "1" : "0";
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom, {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, anyNmea}});
 }
 
 // The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
@@ -332,6 +341,9 @@ ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) con
     }
     r.Ani = ui_->Chk_Ani->isChecked() ? "1" : "0";
     r.Iti = ui_->Chk_Iti->isChecked() ? "1" : "0";
+    // The GPS log modes only: the other modes read no log.
+    r.AnyNmea = ui_->Chk_AnyNmea->isChecked() &&
+                (r.Mode == ConversionMode::GpsToImport || r.Mode == ConversionMode::GpsToPage);
     return r;
 }
 
