@@ -297,30 +297,20 @@ private slots:
         QVERIFY(Cmn_FileExists(f.form->Ps_inifile));
     }
 
-    void savingFails_data() {
-        QTest::addColumn<bool>("readOnlyFile");
-        QTest::newRow("folder of the file is a regular file") << false;
-        QTest::newRow("read-only file") << true;
-    }
+    // Whether the settings can be written at all is the fault table's matter; here, that the
+    // window shows the one box and stays as it was.
     void savingFails() {
-        QFETCH(bool, readOnlyFile);
-        if (readOnlyFile && ::geteuid() == 0) QSKIP("root writes read-only files; the other row covers root");
         Fixture f;
         std::string before = "[WIDTH]\r\nSIZE=100\r\n";
-        if (readOnlyFile) {
-            f.dir.write("Wayquill.ini", before);
-            ::chmod(f.ini.c_str(), 0400);
-        } else {
-            f.dir.write("notafolder", before);
-            f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
-        }
+        f.dir.write("notafolder", before);
+        f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
         f.click("Opt_Select_3");
         f.click("Cmd_Save");
         QCOMPARE(f.sink.boxes.size(), std::size_t(1));
         QCOMPARE(f.sink.boxes[0].text, std::string("設定ファイル出力エラー"));
         QCOMPARE(f.sink.boxes[0].flags, 16);
         QCOMPARE(f.sink.boxes[0].title, std::string("Dunmarrow\u3000発"));
-        QCOMPARE(ReadFile(readOnlyFile ? f.ini : f.dir.file("notafolder")), before);
+        QCOMPARE(ReadFile(f.dir.file("notafolder")), before);
         QVERIFY2(f.get<QRadioButton>("Opt_Select_3")->isChecked(), "the window stays as it was");
     }
 
