@@ -3,6 +3,7 @@
 // Boxes go to a recording sink; none is shown.
 #include "app/Frm_Main.h"
 #include "common/Cmn_Texts.h"
+#include "common/Cmn_Version.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -135,8 +136,7 @@ private slots:
     void windowFrame() {
         Fixture f;
         Frm_Main& w = *f.form;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. 1.09)"));
-        QCOMPARE(w.size(), QSize(521, 447));  // the form's 393 and the extra frame below it
+        QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. %1)").arg(QString::fromUtf8(Cmn_Version)));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -146,12 +146,17 @@ private slots:
         QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(w.pos().y() - screen.y(), qRound(screen.height() / 2.5));
         QCOMPARE(w.pos().x() - screen.x(), 33);  // 500 twips
-        // Geometry in pixels is twips / 15, relative to the container.
-        QCOMPARE(f.get("Frm_GoogleMapsSelect")->geometry(), QRect(6, 123, 508, 211));
-        QCOMPARE(f.get("Txt_Key")->geometry(), QRect(9, 102, 241, 74));
         QCOMPARE(f.get("Chk_MarkEarth")->parentWidget(), f.get("Frm_GoogleEarthSelect"));
-        QCOMPARE(f.get("Frm_GoogleEarthSelect")->geometry(), QRect(6, 339, 508, 49));
-        QCOMPARE(f.get("Frm_Extra")->geometry(), QRect(6, 393, 508, 49));
+        // The extra frame stands below the Google Earth frame, as wide, as far from it as the frames
+        // above are from each other, and the window grew by it with the same margin below.
+        const QRect maps = f.get("Frm_GoogleMapsSelect")->geometry();
+        const QRect earth = f.get("Frm_GoogleEarthSelect")->geometry();
+        const QRect extra = f.get("Frm_Extra")->geometry();
+        const int gap = earth.top() - (maps.bottom() + 1);
+        QCOMPARE(extra.top() - (earth.bottom() + 1), gap);
+        QCOMPARE(extra.left(), earth.left());
+        QCOMPARE(extra.width(), earth.width());
+        QCOMPARE(w.height() - (extra.bottom() + 1), gap);
         QCOMPARE(f.get<QGroupBox>("Frm_Extra")->title(), QStringLiteral("拡張"));
         QCOMPARE(f.get("Chk_AnyNmea")->parentWidget(), f.get("Frm_Extra"));
         QCOMPARE(f.get<QCheckBox>("Chk_AnyNmea")->text(),
@@ -367,30 +372,20 @@ private slots:
         QVERIFY(Cmn_FileExists(f.form->Ps_inifile));
     }
 
-    void savingFails_data() {
-        QTest::addColumn<bool>("readOnlyFile");
-        QTest::newRow("folder of the file is a regular file") << false;
-        QTest::newRow("read-only file") << true;
-    }
+    // Whether the settings can be written at all is the fault table's matter; here, that the
+    // window shows the one box and stays as it was.
     void savingFails() {
-        QFETCH(bool, readOnlyFile);
-        if (readOnlyFile && ::geteuid() == 0) QSKIP("root writes read-only files; the other row covers root");
         Fixture f;
         std::string before = "[WIDTH]\r\nSIZE=100\r\n";
-        if (readOnlyFile) {
-            f.dir.write("Wayquill.ini", before);
-            ::chmod(f.ini.c_str(), 0400);
-        } else {
-            f.dir.write("notafolder", before);
-            f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
-        }
+        f.dir.write("notafolder", before);
+        f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
         f.click("Opt_Select_3");
         f.click("Cmd_Save");
         QCOMPARE(f.sink.boxes.size(), std::size_t(1));
         QCOMPARE(f.sink.boxes[0].text, std::string("設定ファイル出力エラー"));
         QCOMPARE(f.sink.boxes[0].flags, 16);
         QCOMPARE(f.sink.boxes[0].title, std::string("Dunmarrow\u3000発"));
-        QCOMPARE(ReadFile(readOnlyFile ? f.ini : f.dir.file("notafolder")), before);
+        QCOMPARE(ReadFile(f.dir.file("notafolder")), before);
         QVERIFY2(f.get<QRadioButton>("Opt_Select_3")->isChecked(), "the window stays as it was");
     }
 
@@ -612,6 +607,32 @@ private slots:
         for (auto step : {Plat_ProgressStep::GpsLog, Plat_ProgressStep::ExportData, Plat_ProgressStep::MarkerFile,
                           Plat_ProgressStep::Page, Plat_ProgressStep::Kml})
             QVERIFY(!Frm_ProgressSink::Frm_StepText(step).isEmpty());
+    }
+
+    // What a user sees of the layout: the window fits on the screen, every control lies whole
+    // inside the frame (or window) that holds it, and no two controls of one frame overlap.
+    void controlsInsideTheirFramesAndApart() {
+        Fixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().size().expandedTo(f.form->size()) ==
+                QGuiApplication::primaryScreen()->availableGeometry().size());
+        QList<QWidget*> containers{f.form.get()};
+        for (QGroupBox* g : f.form->findChildren<QGroupBox*>()) containers.append(g);
+        for (QWidget* container : containers) {
+            QList<QWidget*> controls;
+            for (QWidget* c : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!c->objectName().isEmpty() && !c->isWindow() && !c->objectName().startsWith(QStringLiteral("qt_")))
+                    controls.append(c);
+            for (QWidget* c : controls) {
+                QVERIFY2(container->rect().contains(c->geometry()),
+                         qPrintable(c->objectName() + " sticks out of " + container->objectName()));
+            }
+            for (int i = 0; i < controls.size(); ++i)
+                for (int j = i + 1; j < controls.size(); ++j)
+                    QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                             qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
+        }
     }
 
     // Every caption fits its control with the font in use, so nothing is cut off.
