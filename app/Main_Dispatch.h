@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
-using ConversionMode = int;  // 0 to 3: the index of the chosen Opt_Select button
+// The conversion chosen: the index of the checked Opt_Select button.
+enum class ConversionMode : int {
+    GpsToImport = 0,   // GPS-CS1K log -> Mapple import text
+    GpsToPage = 1,     // GPS-CS1K log -> page, marker file, KML
+    ImportToPage = 2,  // Mapple import text -> page, marker file, KML
+    ExportToPage = 3,  // Mapple export data -> page, marker file, KML
+};
 
 // The snapshot of one drop and of the option controls, as the window delivers them.
 struct ConversionRequest {
     std::vector<std::string> DroppedFiles;
-    ConversionMode Mode = 0;
+    ConversionMode Mode = ConversionMode::GpsToImport;
     std::string Width = "1200";   // list text, "100" to "2000"; empty without a selection
     std::string Height = "900";
     std::string ZoomText = "07";  // list text, "01" to "18"; empty without a selection
@@ -22,6 +28,9 @@ struct ConversionRequest {
     bool ShowLine = true;
     std::string Ani = "0";  // "1" when Chk_Ani is checked
     std::string Iti = "0";  // "1" when Chk_Iti is checked
+    // Chk_AnyNmea (modes 0 and 1): read the log of any NMEA receiver, passing over the lines
+    // without a position instead of failing, with the hemispheres counted.
+    bool AnyNmea = false;
 };
 
 // What the caller learns besides the boxes: whether the completion message was shown, and the

@@ -2,6 +2,7 @@
 #include "app/Frm_Main.h"
 #include "common/Bas_Cmn.h"
 #include "common/Cmn_Texts.h"
+#include "common/Cmn_Version.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_SettingsPath.h"
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
-            std::printf("brackenfold %s\n", "1.09");
+            std::printf("brackenfold %s\n", Cmn_Version);
             return 0;
         }
     }

@@ -3,23 +3,11 @@
 #include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
 
-namespace {
-
-bool Cli_SmallNumber(const std::string& value, int& n) {
-    if (!Cmn_AllDigits(value) || value.size() > 4) return false;
-    n = std::stoi(value);
-    return true;
-}
-
-std::string Cli_TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-}  // namespace
-
 const char* const Cli_UsageText =
     "使い方: brackenfold-cli [OPTIONS] FILE...\n"
     "Usage: brackenfold-cli [OPTIONS] FILE...\n"
     "\n"
-    "Converts each FILE in turn, as one drop of that file on the window; the outputs go beside it.\n"
+    "Converts each FILE as one drop of that file on the window; the outputs go beside it.\n"
     "\n"
     "  --mode 0|1|2|3     0: GPS-CS1K log -> Mapple import text (default)\n"
     "                     1: GPS-CS1K log -> Google Maps page, marker file, KML\n"
@@ -35,6 +23,12 @@ const char* const Cli_UsageText =
     "  --pan              pan to the last point one second after loading\n"
     "  --info             clickable markers with time and position (not with --line-only)\n"
     "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --any-nmea         a log of any NMEA receiver (modes 0 and 1): every talker's GGA ($GNGGA...),\n"
+    "                     lines without a fix, cut short or with a wrong checksum passed over and\n"
+    "                     counted on stderr; south and west count as negative\n"
+    "  -j, --jobs N       convert up to N files at once (default 1; 0: one per core; at\n"
+    "                     most 64); each file's messages still come whole, in the order\n"
+    "                     of the FILEs\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -56,24 +50,18 @@ ConversionRequest Cli_DefaultRequest(const std::string& settingsPath) {
     return r;
 }
 
-std::string Cli_SizeEntry(const std::string& value) {
-    if (value.empty() || value[0] == '0') return {};
-    int n = 0;
-    if (!Cli_SmallNumber(value, n) || n < 100 || n > 2000 || n % 100 != 0) return {};
-    return std::to_string(n);
+namespace {
+
+std::string Cli_ListEntry(const Main_ListRange& list, const std::string& value) {
+    const int index = Main_ListIndexOf(list, value);
+    return index < 0 ? std::string() : Main_ListEntry(list, index);
 }
 
-std::string Cli_ZoomEntry(const std::string& value) {
-    int n = 0;
-    if (value.size() > 2 || !Cli_SmallNumber(value, n) || n < 1 || n > 18) return {};
-    return Cli_TwoDigits(n);
-}
+}  // namespace
 
-std::string Cli_ThinEntry(const std::string& value) {
-    int n = 0;
-    if (value.size() > 3 || !Cli_SmallNumber(value, n) || n < 1 || n > 100) return {};
-    return Cli_TwoDigits(n);
-}
+std::string Cli_SizeEntry(const std::string& value) { return Cli_ListEntry(Main_SizeList, value); }
+std::string Cli_ZoomEntry(const std::string& value) { return Cli_ListEntry(Main_ZoomList, value); }
+std::string Cli_ThinEntry(const std::string& value) { return Cli_ListEntry(Main_ThinList, value); }
 
 bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& defaults, Cli_Options& o,
                std::string& error) {
@@ -100,6 +88,10 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         if (std::size_t eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
+            hasValue = true;
+        } else if (a.size() > 2 && a.rfind("-j", 0) == 0) {  // -j4
+            name = "-j";
+            value = a.substr(2);
             hasValue = true;
         }
         auto takeValue = [&]() -> bool {
@@ -129,7 +121,7 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
                 error = "--mode は 0, 1, 2, 3 のどれかです: " + value + " (--mode takes 0, 1, 2 or 3)";
                 return false;
             }
-            o.Request.Mode = value[0] - '0';
+            o.Request.Mode = static_cast<ConversionMode>(value[0] - '0');
         } else if (name == "--width") {
             if (!takeValue() || !entry(Cli_SizeEntry(value), o.Request.Width)) return false;
         } else if (name == "--height") {
@@ -141,6 +133,13 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         } else if (name == "--key") {
             if (!takeValue()) return false;
             o.Request.Key = value;
+        } else if (name == "--jobs" || name == "-j") {
+            if (!takeValue()) return false;
+            if (!Cmn_AllDigits(value) || value.size() > 4) {
+                error = name + " は 0 以上の整数です: " + value + " (a whole number of files at once, 0 for one per core)";
+                return false;
+            }
+            o.Jobs = static_cast<unsigned>(std::stoul(value));
         } else if (name == "--marks-only" && !hasValue) {
             marksOnly = true;
         } else if (name == "--line-only" && !hasValue) {
@@ -151,6 +150,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             info = true;
         } else if (name == "--earth-times" && !hasValue) {
             earthTimes = true;
+        } else if (name == "--any-nmea" && !hasValue) {
+            o.Request.AnyNmea = true;
         } else {
             error = "不明なオプションです: " + a + " (unknown option)";
             return false;
@@ -165,8 +166,12 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         error = "--info は --line-only と同時に指定できません (the line has no markers to click)";
         return false;
     }
-    if (earthTimes && (o.Request.Mode == 0 || o.Request.Mode == 3)) {
+    if (earthTimes && (o.Request.Mode == ConversionMode::GpsToImport || o.Request.Mode == ConversionMode::ExportToPage)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if (o.Request.AnyNmea && (o.Request.Mode == ConversionMode::ImportToPage || o.Request.Mode == ConversionMode::ExportToPage)) {
+        error = "--any-nmea はモード 0 と 1 だけで使えます (only in modes 0 and 1)";
         return false;
     }
     if (o.Files.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's options, turned into the request the window would build.
 #include "app/Main_Dispatch.h"
+#include "common/Cmn_Settings.h"
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 struct Cli_Options {
     ConversionRequest Request;  // DroppedFiles left empty: each FILE becomes a drop of its own
     std::vector<std::string> Files;
+    unsigned Jobs = 1;  // files converted at once; 0: one per core
     bool Help = false;
     bool Version = false;
 };

@@ -14,6 +14,63 @@ inline constexpr const char* Cmn_MsgInvalidInput = "入力ファイルのデー�
 inline constexpr const char* Cmn_ErrNumberLabel = "Err番号=";
 inline constexpr const char* Cmn_ErrContentLabel = "Err内容=";
 
+// Where a failure stands, after its description: " (" file " " line "行目)".
+inline constexpr const char* Cmn_LineSuffix = "行目";
+
+// The descriptions of the failure numbers (Cmn_ErrNumber).
+inline constexpr const char* Cmn_DescInvalidArgument = "プロシージャの呼び出し、または引数が不正です。";
+inline constexpr const char* Cmn_DescOutOfMemory = "メモリが不足しています。";
+inline constexpr const char* Cmn_DescIndexOutOfRange = "インデックスが有効範囲にありません。";
+inline constexpr const char* Cmn_DescTypeMismatch = "型が一致しません。";
+inline constexpr const char* Cmn_DescInternal = "内部エラーです。";
+inline constexpr const char* Cmn_DescFileNotFound = "ファイルが見つかりません。";
+inline constexpr const char* Cmn_DescDeviceIo = "デバイス I/O エラーです。";
+inline constexpr const char* Cmn_DescDiskFull = "ディスクの空き容量が不足しています。";
+inline constexpr const char* Cmn_DescPastEndOfFile = "ファイルにこれ以上データがありません。";
+inline constexpr const char* Cmn_DescPermissionDenied = "書き込みできません。アクセスが拒否されました。";
+inline constexpr const char* Cmn_DescPathFileAccess = "パス名が無効です。";
+inline constexpr const char* Cmn_DescPathNotFound = "パスが見つかりません。";
+inline constexpr const char* Cmn_DescUnexpected = "予期しないエラーです。";
+
+// The window's title: the name, then the version between these two.
+inline constexpr const char* Cmn_WindowTitleStart = "Brackenfold(Ver. ";
+inline constexpr const char* Cmn_WindowTitleEnd = ")";
+
+// The progress dialog of the window: its title, the line of each step, the share read.
+inline constexpr const char* Cmn_ProgressTitle = "処理中";
+inline constexpr const char* Cmn_ProgressGpsLog = "GPSログを読み込んでいます";
+inline constexpr const char* Cmn_ProgressExportData = "Mapple Export Dataを読み込んでいます";
+inline constexpr const char* Cmn_ProgressMarkerFile = "マーカーファイルを作成しています";
+inline constexpr const char* Cmn_ProgressPage = "GoogleMaps表示ファイルを作成しています";
+inline constexpr const char* Cmn_ProgressKml = "KMLファイルを作成しています";
+inline constexpr const char* Cmn_ProgressShare = "\n入力の %1% を読み込みました";  // %1: whole percent
+
+// The fonts the window asks for, the form's own first.
+inline constexpr const char* Cmn_WindowFonts[] = {"ＭＳ ゴシック", "MS Gothic", "IPAGothic", "Noto Sans CJK JP"};
+
+// The names of the steps on the command line's progress bar.
+inline constexpr const char* Cmn_StepGpsLog = "GPSログ";
+inline constexpr const char* Cmn_StepExportData = "エクスポートデータ";
+inline constexpr const char* Cmn_StepMarkerFile = "マーカーファイル";
+inline constexpr const char* Cmn_StepPage = "ページ";
+inline constexpr const char* Cmn_StepKml = "KML";
+
+// The command line's progress bar over a batch: "3/16 ファイル".
+inline constexpr const char* Cmn_ProgressFiles = "ファイル";
+
+// The count of lines a log of any receiver had passed over, told after the completion message:
+// "読み飛ばした行: 12（測位なし 9、チェックサム不一致 2、途中で切れた行 1）".
+inline constexpr const char* Cmn_MsgPassedOver = "読み飛ばした行: ";
+inline constexpr const char* Cmn_PassedOpen = "（";
+inline constexpr const char* Cmn_PassedSeparator = "、";
+inline constexpr const char* Cmn_PassedClose = "）";
+inline constexpr const char* Cmn_PassedNoFix = "測位なし";
+inline constexpr const char* Cmn_PassedChecksum = "チェックサム不一致";
+inline constexpr const char* Cmn_PassedCutShort = "途中で切れた行";
+inline constexpr const char* Cmn_PassedBadValue = "値が不正な行";
+inline constexpr const char* Cmn_PassedBlank = "空行";
+inline constexpr const char* Cmn_PassedSameTime = "同じ時刻の行";
+
 // The window's file chooser: the tooltip of the drop frame and the dialog's caption.
 inline constexpr const char* Cmn_TipChooseFile = "クリックまたはドロップでファイルを選択";
 inline constexpr const char* Cmn_CaptionChooseFile = "変換するファイルを選択";
