@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads our outputs with real readers: every page through the XHTML 1.0 Strict DTD (xmllint),
-# every KML file through gpsbabel, and the pages in headless Chromium with a stand-in for the
-# Maps API. Installs what it needs; exits non-zero when any check fails.
+# every KML file through gpsbabel, the pages in headless Chromium with a stand-in for the Maps
+# API, and the logs of other receivers through gpsbabel's NMEA reader. Installs what it needs; exits non-zero when any check fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -25,4 +25,6 @@ echo "--- XHTML 1.0 Strict"
 tests/readers/xhtml-check.sh tests/golden "$out" || failed=1
 echo "--- KML read back by gpsbabel"
 node tests/readers/kml-check.js tests/golden "$out" || failed=1
+echo "--- logs of other receivers read by gpsbabel"
+node tests/readers/nmea-check.js tests/golden || failed=1
 exit "$failed"
