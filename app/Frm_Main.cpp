@@ -97,6 +97,7 @@ QString Frm_ProgressSink::Frm_StepText(Plat_ProgressStep step) {
     case Plat_ProgressStep::MarkerFile: return QStringLiteral("マーカーファイルを作成しています");
     case Plat_ProgressStep::Page: return QStringLiteral("GoogleMaps表示ファイルを作成しています");
     case Plat_ProgressStep::Kml: return QStringLiteral("KMLファイルを作成しています");
+    case Plat_ProgressStep::Gpx: return QStringLiteral("GPXファイルを作成しています");
     }
     return {};
 }

@@ -35,6 +35,9 @@ const char* const Cli_UsageText =
     "  --pan              pan to the last point one second after loading\n"
     "  --info             clickable markers with time and position (not with --line-only)\n"
     "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --page v2|leaflet  the page: Google Maps API v2 (default), or Leaflet with\n"
+    "                     地理院地図 and OpenStreetMap, which draws when opened from disk\n"
+    "  --gpx              a GPX 1.1 file of every point beside the KML (modes 1 to 3)\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -83,6 +86,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     bool lineOnly = false;
     bool info = false;
     bool earthTimes = false;
+    bool leafletPage = false;
+    bool gpx = false;
     bool filesOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -151,6 +156,20 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             info = true;
         } else if (name == "--earth-times" && !hasValue) {
             earthTimes = true;
+        } else if (name == "--page") {
+            if (!takeValue()) return false;
+            if (value == "v2") {
+                o.Request.PageStyle = StoG_PageStyle::V2;
+            } else if (value == "leaflet") {
+                o.Request.PageStyle = StoG_PageStyle::Leaflet;
+                leafletPage = true;
+            } else {
+                error = "--page は v2 か leaflet です: " + value + " (--page takes v2 or leaflet)";
+                return false;
+            }
+        } else if (name == "--gpx" && !hasValue) {
+            o.Request.WriteGpx = true;
+            gpx = true;
         } else {
             error = "不明なオプションです: " + a + " (unknown option)";
             return false;
@@ -167,6 +186,11 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     }
     if (earthTimes && (o.Request.Mode == 0 || o.Request.Mode == 3)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if ((leafletPage || gpx) && o.Request.Mode == 0) {
+        error = std::string(leafletPage ? "--page leaflet" : "--gpx") +
+                " はモード 1, 2, 3 だけで使えます (only in modes 1 to 3)";
         return false;
     }
     if (o.Files.empty()) {

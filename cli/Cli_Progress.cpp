@@ -15,6 +15,7 @@ const char* Cli_StepName(Plat_ProgressStep step) {
     case Plat_ProgressStep::MarkerFile: return "マーカーファイル";
     case Plat_ProgressStep::Page: return "ページ";
     case Plat_ProgressStep::Kml: return "KML";
+    case Plat_ProgressStep::Gpx: return "GPX";
     }
     return "";
 }
