@@ -155,6 +155,42 @@ TEST(Dispatch, AFailedKmlStepKeepsTheIntermediateAndThePage) {
                                                     "20090715015709_a.log.txt", "a.log"}));
 }
 
+TEST(Dispatch, TheGpxFileFollowsTheKmlAndItsFailureKeepsWhatWasWritten) {
+    {
+        ScratchDir dir;
+        Drop d;
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write("a.log", kLog)};
+        r.Mode = 1;
+        r.PageStyle = StoG_PageStyle::Leaflet;
+        r.WriteGpx = true;
+        DispatchOutcome o = d.run(r);
+        EXPECT_TRUE(o.Completed);
+        EXPECT_EQ(o.WrittenFiles, (std::vector<std::string>{dir.file("20090715015709_20090715015709_a.log.htm"),
+                                                            dir.file("20090715015709_20090715015709_a.log.xml"),
+                                                            dir.file("20090715015709_20090715015709_a.log.kml"),
+                                                            dir.file("20090715015709_20090715015709_a.log.gpx")}));
+        EXPECT_EQ(ReadFile(dir.file("20090715015709_20090715015709_a.log.htm")).rfind("<!DOCTYPE html>\r\n", 0), 0u);
+        EXPECT_EQ(Names(dir).size(), 5u) << "the intermediate is removed";
+    }
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path / "20090715015709_20090715015709_a.log.gpx");
+    Drop d;
+    ConversionRequest r;
+    r.DroppedFiles = {dir.write("a.log", kLog)};
+    r.Mode = 1;
+    r.WriteGpx = true;
+    DispatchOutcome o = d.run(r);
+    EXPECT_FALSE(o.Completed);
+    EXPECT_TRUE(o.WrittenFiles.empty());
+    ASSERT_EQ(d.sink.boxes.size(), 1u);
+    EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=", 0), 0u) << d.sink.boxes[0].text;
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"20090715015709_20090715015709_a.log.htm",
+                                                    "20090715015709_20090715015709_a.log.kml",
+                                                    "20090715015709_20090715015709_a.log.xml",
+                                                    "20090715015709_a.log.txt", "a.log"}));
+}
+
 TEST(Dispatch, FailuresOfThePageStepByPhase) {
     // A folder in the way of one output name makes that file impossible to create.
     struct Case { const char* blocked; std::vector<std::string> left; } cases[] = {
@@ -166,6 +202,8 @@ TEST(Dispatch, FailuresOfThePageStepByPhase) {
          {"20090715015709_20090715015709_a.log.htm", "20090715015709_20090715015709_a.log.xml",
           "20090715015709_a.log.txt", "a.log"}},
     };
+    // Both page styles share the phases and their clean-up.
+    for (const auto style : {StoG_PageStyle::V2, StoG_PageStyle::Leaflet})
     for (const auto& c : cases) {
         ScratchDir dir;
         std::filesystem::create_directory(dir.path / c.blocked);
@@ -173,6 +211,7 @@ TEST(Dispatch, FailuresOfThePageStepByPhase) {
         ConversionRequest r;
         r.DroppedFiles = {dir.write("a.log", kLog)};
         r.Mode = 1;
+        r.PageStyle = style;
         EXPECT_FALSE(d.run(r).Completed);
         ASSERT_EQ(d.sink.boxes.size(), 1u);
         EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")", 0), 0u)
