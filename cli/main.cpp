@@ -2,6 +2,7 @@
 #include "app/Main_Dispatch.h"
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
+#include "common/Cmn_Version.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::cout << "brackenfold-cli 1.09\n";
+        std::cout << "brackenfold-cli " << Cmn_Version << "\n";
         return 0;
     }
     Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);

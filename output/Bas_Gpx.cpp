@@ -1,15 +1,10 @@
 #include "Bas_Gpx.h"
 
+#include "common/Cmn_Output.h"
 #include "common/Cmn_Text.h"
 #include "platform/Plat_FileSystem.h"
-#include "platform/Plat_LineReader.h"
-#include "platform/Plat_LineWriter.h"
-
-#include <optional>
 
 namespace {
-
-constexpr std::uint64_t kProgressEvery = 1 << 16;
 
 // ".500000" -> "0.500000": GPX readers expect the integer digit that the marker file leaves out.
 void Gpx_AppendDegrees(std::string& out, std::string_view degrees) {
@@ -44,55 +39,31 @@ void Gpx_PointLine(const TrackPoint& p, std::string& line, std::string& scratch)
 bool Gpx_Convert(Cmn_Env& env, const std::string& markerPath, std::string* gpxPathOut) {
     const std::string gpxPath = Gpx_Path(markerPath);
     if (gpxPathOut) *gpxPathOut = gpxPath;
-    Cmn_DeleteFile(gpxPath);
-
-    std::optional<Plat_LineWriter> gpx;
-    std::optional<Plat_LineReader> in;
-    auto fail = [&](const Cmn_Failure& failure) {
-        Cmn_ReportFailure(env, failure);
-        if (in) in->close();
-        if (gpx) gpx->abandon();
-        Cmn_DeleteFile(gpxPath);
-        return false;
-    };
-    std::uint64_t lineNo = 0;
-    try {
-        const std::string Q = "\"";
-        std::string_view name = Plat_FileName(gpxPath);
-        name = name.substr(0, name.rfind('.'));
-        const std::string title = Cmn_XmlText(name);
-        gpx.emplace(gpxPath);
-        gpx->writeLine("<?xml version=" + Q + "1.0" + Q + " encoding=" + Q + "UTF-8" + Q + "?>");
-        gpx->writeLine("<gpx version=" + Q + "1.1" + Q + " creator=" + Q + "Brackenfold" + Q + " xmlns=" + Q + "http://www.topografix.com/GPX/1/1" + Q + ">");
-        gpx->writeLine("  <metadata>");
-        gpx->writeLine("    <name>" + title + "</name>");
-        gpx->writeLine("  </metadata>");
-        gpx->writeLine("  <trk>");
-        gpx->writeLine("    <name>" + title + "</name>");
-        gpx->writeLine("    <trkseg>");
-        in.emplace(markerPath);
+    std::string_view name = Plat_FileName(gpxPath);
+    const std::string title = Cmn_XmlText(name.substr(0, name.rfind('.')));
+    const std::string Q = "\"";
+    return Cmn_WriteOutput(env, {{gpxPath}, {}, Plat_ProgressStep::Gpx}, [&](Cmn_Step& s) {
+        Plat_LineWriter& gpx = s.out();
+        gpx.writeLine("<?xml version=" + Q + "1.0" + Q + " encoding=" + Q + "UTF-8" + Q + "?>");
+        gpx.writeLine("<gpx version=" + Q + "1.1" + Q + " creator=" + Q + "Brackenfold" + Q + " xmlns=" + Q + "http://www.topografix.com/GPX/1/1" + Q + ">");
+        gpx.writeLine("  <metadata>");
+        gpx.writeLine("    <name>" + title + "</name>");
+        gpx.writeLine("  </metadata>");
+        gpx.writeLine("  <trk>");
+        gpx.writeLine("    <name>" + title + "</name>");
+        gpx.writeLine("    <trkseg>");
+        // Every point of the marker file, one line each, as it is read: nothing is held.
+        Cmn_Input& in = s.openInput(markerPath);
         TrackPoint point;
         std::string line, scratch;
         std::string_view text;
-        while (in->next(text)) {
-            lineNo = in->lineNumber();
+        while (in.next(text)) {
             if (!StoG_ReadMarkerLine(text, point)) continue;
             Gpx_PointLine(point, line, scratch);
-            gpx->writeLine(line);
-            if ((lineNo & (kProgressEvery - 1)) == 0)
-                Cmn_Progress(env, Plat_ProgressStep::Gpx, in->bytesConsumed(), in->fileSize());
+            gpx.writeLine(line);
         }
-        const std::uint64_t total = in->fileSize();
-        in->close();
-        gpx->writeLine("    </trkseg>");
-        gpx->writeLine("  </trk>");
-        gpx->writeLine("</gpx>");
-        gpx->close();
-        Cmn_Progress(env, Plat_ProgressStep::Gpx, total, total);
-        return true;
-    } catch (const Cmn_Fault& bad) {
-        return fail(Cmn_MakeFailure(bad.number, markerPath, lineNo));
-    } catch (const Plat_IoError& e) {
-        return fail(Cmn_FromIoError(e));
-    }
+        gpx.writeLine("    </trkseg>");
+        gpx.writeLine("  </trk>");
+        gpx.writeLine("</gpx>");
+    });
 }

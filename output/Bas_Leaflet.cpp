@@ -2,7 +2,6 @@
 
 #include "common/Cmn_Config.h"
 #include "common/Cmn_Text.h"
-#include "platform/Plat_LineReader.h"
 
 namespace {
 
@@ -38,11 +37,12 @@ void Leaflet_PointLine(const TrackPoint& p, std::string& line, std::string& scra
 }
 
 void Leaflet_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const StoG_TrackSummary& t,
-                       const std::string& inputFileName, const std::string& markerPath) {
+                       const std::string& inputFileName, Cmn_Input& marker) {
     const std::string Q = "\"";
-    const std::string zoom = Leaflet_Number(o.Zoom);
-    const std::string first = Leaflet_Number(t.FirstLat) + ", " + Leaflet_Number(t.FirstLng);
-    const std::string last = Leaflet_Number(t.LastLat) + ", " + Leaflet_Number(t.LastLng);
+    // The options are checked where they are made, the positions are the track reading's own.
+    const std::string& zoom = o.Zoom;
+    const std::string first = t.FirstLat + ", " + t.FirstLng;
+    const std::string last = t.LastLat + ", " + t.LastLng;
     const bool info = o.Iti == "1";
     page.writeLine("<!DOCTYPE html>");
     page.writeLine("<html lang=" + Q + "ja" + Q + ">");
@@ -63,7 +63,6 @@ void Leaflet_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const S
     {
         // One line per kept point, read back from the marker file: nothing of the track is held.
         const std::uint64_t divisor = StoG_Divisor(o.ThinDivisor);
-        Plat_LineReader marker(markerPath);
         TrackPoint point;
         std::string line, scratch;
         std::uint64_t index = 0;
@@ -75,7 +74,6 @@ void Leaflet_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const S
                 page.writeLine(line);
             }
         }
-        marker.close();
     }
     page.writeLine("    ];");
     page.writeLine("    var map = L.map(" + Q + "map" + Q + ", {preferCanvas: true}).setView([" + first + "], " + zoom + ");");

@@ -54,7 +54,8 @@ std::uint64_t StoG_Divisor(std::string_view thinDivisor);
 // the track inside it. Both share the track reading and the thinning.
 enum class StoG_PageStyle { V2, Leaflet };
 
-// The options of the page, as the dispatch passes them.
+// The options of the page, as the dispatch passes them. Built by StoG_MakePageOptions only, which
+// checks them, so the page writer can write them as they are.
 struct StoG_PageOptions {
     std::string Key;
     std::string Width;
@@ -66,7 +67,19 @@ struct StoG_PageOptions {
     std::string Iti;  // "1": clickable information markers
     std::string ThinDivisor;
     StoG_PageStyle Style = StoG_PageStyle::V2;
+
+private:
+    StoG_PageOptions() = default;
+    friend StoG_PageOptions StoG_MakePageOptions(std::string, std::string, std::string, std::string, std::string,
+                                                 bool, bool, std::string, std::string, StoG_PageStyle);
 };
+
+// The page options of one drop. Width and height are digits or empty (a list without a
+// selection), zoom and divisor whole numbers; anything else throws Cmn_Failure (5), since it
+// would stand in the page's markup and script as it is.
+StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
+                                      std::string ani, bool showMarks, bool showLine, std::string iti,
+                                      std::string thinDivisor, StoG_PageStyle style = StoG_PageStyle::V2);
 
 // What the page takes from the track.
 struct StoG_TrackSummary {

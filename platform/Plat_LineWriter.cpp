@@ -4,18 +4,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }
 
-Plat_LineWriter::Plat_LineWriter(const std::string& path) : path_(path), buf_(bufferSize_ ? bufferSize_ : kBufferSize) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Create, errno, path);
-}
+Plat_LineWriter::Plat_LineWriter(const std::string& path)
+    : path_(path), file_(path), fd_(file_.fd()), buf_(bufferSize_ ? bufferSize_ : kBufferSize) {}
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }
 
@@ -55,14 +52,31 @@ void Plat_LineWriter::flush() {
 
 void Plat_LineWriter::close() {
     if (fd_ < 0) return;
-    flush();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw Plat_IoError(Plat_IoOp::Close, errno, path_);
+    try {
+        flush();
+        fd_ = -1;
+        file_.publish();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+Plat_OutputFile Plat_LineWriter::finishUnpublished() {
+    if (fd_ < 0) throw Plat_IoError(Plat_IoOp::Close, EBADF, path_);
+    try {
+        flush();
+        fd_ = -1;
+        file_.finish();
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    return std::move(file_);
 }
 
 void Plat_LineWriter::abandon() {
-    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     used_ = 0;
+    file_.discard();
 }

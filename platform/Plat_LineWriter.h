@@ -1,8 +1,10 @@
 #pragma once
-// Writes text lines, each ended by CR LF, through a large buffer. The file is opened for
-// appending and created when missing; every write failure surfaces as Plat_IoError, at the
-// latest when the file is closed, so a full disk is never reported as success.
+// Writes text lines, each ended by CR LF, through a large buffer, into a Plat_OutputFile: the
+// lines go to a hidden temporary file that close() puts in place whole, and abandon() removes.
+// Every write failure surfaces as Plat_IoError, at the latest when the file is closed, so a full
+// disk is never reported as success.
 #include "Plat_Block.h"
+#include "Plat_OutputFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,9 +13,9 @@
 
 class Plat_LineWriter {
 public:
-    // Opens (creating) the file for appending; throws Plat_IoError when it cannot.
+    // Creates the temporary file for `path`; throws Plat_IoError when it cannot (Plat_OutputFile).
     explicit Plat_LineWriter(const std::string& path);
-    ~Plat_LineWriter();  // closes without reporting: only for paths that already failed
+    ~Plat_LineWriter();  // removes the temporary file unless it was closed or handed over
     Plat_LineWriter(const Plat_LineWriter&) = delete;
     Plat_LineWriter& operator=(const Plat_LineWriter&) = delete;
 
@@ -46,11 +48,17 @@ public:
         end[1] = '\n';
         used_ = static_cast<std::size_t>(end + 2 - buf_.data());
     }
-    // Flushes and closes; throws Plat_IoError when anything could not be written.
+    // Flushes, syncs and renames the file over `path`; throws Plat_IoError when anything could
+    // not be written or the name cannot be replaced (the temporary file is then gone).
     void close();
-    // Closes without reporting, for the clean-up after a failure.
+    // Flushes and syncs, but leaves the file under its temporary name: the caller decides later
+    // whether it is published or discarded. Throws as close() does.
+    Plat_OutputFile finishUnpublished();
+    // Closes without reporting and removes the temporary file, for the clean-up after a failure.
     void abandon();
     bool isOpen() const { return fd_ >= 0; }
+    // Where the lines go until the file is closed.
+    const std::string& tempPath() const { return file_.tempPath(); }
     const std::string& path() const { return path_; }
 
     // Test hook: when set, writing fails with ENOSPC once this many bytes have gone to the file
@@ -64,7 +72,8 @@ private:
     void flush();
 
     std::string path_;
-    int fd_ = -1;
+    Plat_OutputFile file_;
+    int fd_ = -1;  // file_'s descriptor while lines may be written
     Plat_Block buf_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;

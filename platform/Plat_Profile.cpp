@@ -1,5 +1,8 @@
 #include "Plat_Profile.h"
 
+#include "Plat_IoError.h"
+#include "Plat_OutputFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
@@ -172,30 +175,32 @@ std::string Plat_GetProfileString(const std::string& section, const std::string&
     return result;
 }
 
-bool Plat_WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                             const std::string& path) {
-    std::string_view sectionName = Plat_TrimBlanks(section);
-    std::string_view keyName = Plat_TrimBlanks(key);
-    if (Plat_HasLineBreak(section) || Plat_HasLineBreak(key) || Plat_HasLineBreak(value)) return false;
-    if (sectionName.find(']') != std::string_view::npos || keyName.empty() ||
-        keyName.find('=') != std::string_view::npos || keyName.front() == ';' || keyName.front() == '[')
-        return false;
+namespace {
 
-    std::string text;
-    bool exists = Plat_ReadAll(path, text);
-    if (!exists && errno != ENOENT) return false;
+bool Plat_Refused(const Plat_ProfileEntry& e) {
+    std::string_view sectionName = Plat_TrimBlanks(e.section);
+    std::string_view keyName = Plat_TrimBlanks(e.key);
+    if (Plat_HasLineBreak(e.section) || Plat_HasLineBreak(e.key) || Plat_HasLineBreak(e.value)) return true;
+    return sectionName.find(']') != std::string_view::npos || keyName.empty() ||
+           keyName.find('=') != std::string_view::npos || keyName.front() == ';' || keyName.front() == '[';
+}
 
+// The text with the key set: an existing value replaced in place, else the key added at the end
+// of its section, else the section added at the end of the file.
+std::string Plat_WithEntry(const std::string& text, const Plat_ProfileEntry& e) {
+    std::string_view sectionName = Plat_TrimBlanks(e.section);
+    std::string_view keyName = Plat_TrimBlanks(e.key);
     std::vector<Plat_IniLine> lines = Plat_SplitLines(text);
     // New lines follow the file's own line ends; a new file gets CR LF, as on Windows.
     std::string eol = "\r\n";
     if (!lines.empty() && lines[0].end > lines[0].textEnd && lines[0].end - lines[0].textEnd == 1) eol = "\n";
-    std::string keyLine = std::string(keyName) + "=" + value;
+    std::string keyLine = std::string(keyName) + "=" + e.value;
 
     Plat_IniPlace place = Plat_Find(text, lines, sectionName, keyName);
     std::string updated;
     if (place.key != std::string::npos) {
         const Plat_IniLine& line = lines[place.key];
-        updated = text.substr(0, line.begin + place.equals + 1) + value + text.substr(line.textEnd);
+        updated = text.substr(0, line.begin + place.equals + 1) + e.value + text.substr(line.textEnd);
     } else if (place.section != std::string::npos) {
         const Plat_IniLine& after = lines[place.lastOfSection];
         updated = text.substr(0, after.end);
@@ -206,18 +211,91 @@ bool Plat_WriteProfileString(const std::string& section, const std::string& key,
         updated += Plat_LineEndToAdd(text, text.size(), eol);
         updated += "[" + std::string(sectionName) + "]" + eol + keyLine + eol;
     }
+    return updated;
+}
 
-    int fd;
-    if (exists) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    } else {
-        if (!Plat_MakeParents(path)) return false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// The file a path finally names: a symbolic link is followed to its target (also one that does
+// not exist yet), so that replacing the file keeps the link.
+std::string Plat_LinkTarget(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return p;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) return p;
+        if (target.front() != '/') {
+            std::size_t slash = p.rfind('/');
+            if (slash != std::string::npos) target = p.substr(0, slash + 1) + target;
+        }
+        p = std::move(target);
     }
+    return p;
+}
+
+bool Plat_WriteWhole(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A file that may be written in a folder that may not be (no temporary file can go beside it)
+// is rewritten in place with one write, synced; what was there is put back when that fails.
+bool Plat_RewriteInPlace(const std::string& path, const std::string& before, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = Plat_WriteAllAt(fd, updated);
-    if (!ok && exists) Plat_WriteAllAt(fd, text);  // put back what was there
+    bool ok = Plat_WriteAllAt(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) {
+        Plat_WriteAllAt(fd, before);
+        (void)::fsync(fd);
+    } else {
+        (void)::fchmod(fd, 0600);  // the owner's file only, as a new one; another's stays as it is
+    }
     if (::close(fd) != 0) ok = false;
-    if (!ok && !exists) ::unlink(path.c_str());
     return ok;
+}
+
+}  // namespace
+
+bool Plat_WriteProfileStrings(const std::vector<Plat_ProfileEntry>& entries, const std::string& path) {
+    for (const Plat_ProfileEntry& e : entries)
+        if (Plat_Refused(e)) return false;
+
+    const std::string target = Plat_LinkTarget(path);
+    std::string text;
+    bool exists = Plat_ReadAll(target, text);
+    if (!exists && errno != ENOENT) return false;
+    // A file made read-only stays as it is, though its folder would let it be replaced.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+    const std::string before = text;
+    for (const Plat_ProfileEntry& e : entries) text = Plat_WithEntry(text, e);
+
+    if (!exists && !Plat_MakeParents(target)) return false;
+    try {
+        // A temporary file beside it, renamed over it: the file is the old one or the new one,
+        // never a mixture, whenever the program or the machine stops. The key makes it the
+        // owner's alone, whatever mode it had.
+        Plat_OutputFile out(target, 0600);
+        if (!Plat_WriteWhole(out.fd(), text)) return false;
+        out.publish();
+        return true;
+    } catch (const Plat_IoError& e) {
+        if (exists && e.op() == Plat_IoOp::Create && (e.err() == EACCES || e.err() == EPERM))
+            return Plat_RewriteInPlace(target, before, text);
+        return false;
+    }
+}
+
+bool Plat_WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
+                             const std::string& path) {
+    return Plat_WriteProfileStrings({{section, key, value}}, path);
 }

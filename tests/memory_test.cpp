@@ -131,13 +131,14 @@ const Converter kConverters[] = {
     {"marker file and page", "track.txt", "", ImportLine,
      [](Cmn_Env& env, const std::string& path) {
          std::string markerPath;
-         StoG_PageOptions options{"", "1200", "900", "7", "1", true, true, "1", "1"};
+         const StoG_PageOptions options = StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1");
          return StoG_Convert(env, path, options, markerPath);
      }},
     {"marker file and Leaflet page", "track.txt", "", ImportLine,
      [](Cmn_Env& env, const std::string& path) {
          std::string markerPath;
-         StoG_PageOptions options{"", "1200", "900", "7", "1", true, true, "1", "1", StoG_PageStyle::Leaflet};
+         const StoG_PageOptions options =
+             StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1", StoG_PageStyle::Leaflet);
          return StoG_Convert(env, path, options, markerPath);
      }},
     {"GPX writer", "run.xml", "<markers>", MarkerLine,
