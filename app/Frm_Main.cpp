@@ -178,6 +178,7 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     }
     for (int i = 0; i < Main_ZoomCount; ++i) Cbo_Size[2]->addItem(Frm_Q(Main_ZoomEntry(i)));
     for (int i = 0; i < Main_ThinCount; ++i) ui_->Cbo_Del->addItem(Frm_Q(Main_ThinEntry(i)));
+    for (const char* entry : Cmn_PageStyleEntries) ui_->Cbo_PageStyle->addItem(QString::fromUtf8(entry));
 
     for (int i = 0; i < 4; ++i) {
         connect(Opt_Select[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -233,6 +234,8 @@ void Frm_Main::Frm_SelectDefaults() {
     Cbo_Size[2]->setCurrentIndex(Main_DefaultZoomIndex);
     ui_->Cbo_Del->setCurrentIndex(Main_DefaultThinIndex);
     ui_->Txt_Key->clear();
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(false);
 }
 
 void Frm_Main::Frm_LoadSettings() {
@@ -243,6 +246,9 @@ void Frm_Main::Frm_LoadSettings() {
     Cbo_Size[1]->setCurrentIndex(s.Height);
     Cbo_Size[2]->setCurrentIndex(s.Zoom);
     ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
+    const bool leaflet = Cmn_ReadPageStyle(Ps_inifile) == Cmn_PageStyleLeaflet;
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(leaflet ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(Cmn_ReadWriteGpx(Ps_inifile));
 }
 
 void Frm_Main::Opt_Select_Click(int index) {
@@ -259,6 +265,10 @@ void Frm_Main::Opt_Select_Click(int index) {
                                                           ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
     for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
+    // The extra frame stays enabled; its page and GPX choices follow the page options.
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Lbl_PageStyle), static_cast<QWidget*>(ui_->Cbo_PageStyle),
+                       static_cast<QWidget*>(ui_->Chk_Gpx)})
+        w->setEnabled(maps);
 }
 
 void Frm_Main::Opt_Cmn_Click() {
@@ -283,7 +293,9 @@ void Frm_Main::Cmd_Save_Click() {
     std::string zoom = Frm_S(Cbo_Size[2]->currentText());
     // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
     std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
-    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
+    const bool leaflet = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet);
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom,
+                      {Cmn_PageStyleSetting(leaflet), Cmn_WriteGpxSetting(ui_->Chk_Gpx->isChecked())});
 }
 
 // The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
@@ -331,6 +343,9 @@ ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) con
     }
     r.Ani = ui_->Chk_Ani->isChecked() ? "1" : "0";
     r.Iti = ui_->Chk_Iti->isChecked() ? "1" : "0";
+    r.PageStyle = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet) ? StoG_PageStyle::Leaflet
+                                                                                                  : StoG_PageStyle::V2;
+    r.WriteGpx = ui_->Chk_Gpx->isChecked();
     return r;
 }
 

@@ -29,7 +29,8 @@ const char* const Cli_UsageText =
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
-    "Width, height, zoom and key saved by the window's save button are the defaults once saved.\n"
+    "Width, height, zoom and key saved by the window's save button are the defaults once saved;\n"
+    "the page style and GPX are chosen here only (default: the v2 page, no GPX).\n"
     "Exit status: 0 every file converted, 1 any file failed, 2 usage error.\n";
 
 ConversionRequest Cli_DefaultRequest() { return ConversionRequest{}; }

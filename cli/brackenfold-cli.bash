@@ -9,6 +9,7 @@ _brackenfold_cli() {
         --zoom) COMPREPLY=($(compgen -W "$(seq -w 1 18)" -- "$cur")); return ;;
         --thin) COMPREPLY=($(compgen -W "$(seq 1 100)" -- "$cur")); return ;;
         --key) return ;;
+        --page) COMPREPLY=($(compgen -W 'v2 leaflet' -- "$cur")); return ;;
     esac
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
@@ -16,7 +17,7 @@ _brackenfold_cli() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode --width --height --zoom --key --thin --marks-only --line-only
-            --pan --info --earth-times -h --help -V --version --' -- "$cur"))
+            --pan --info --earth-times --page --gpx -h --help -V --version --' -- "$cur"))
         return
     fi
     compopt -o filenames

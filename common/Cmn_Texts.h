@@ -35,6 +35,8 @@ inline constexpr const char* Cmn_DescUnexpected = "予期しないエラーで�
 // The window's title: the name, then the version between these two.
 inline constexpr const char* Cmn_WindowTitleStart = "Brackenfold(Ver. ";
 inline constexpr const char* Cmn_WindowTitleEnd = ")";
+// The entries of Cbo_PageStyle, in the order of StoG_PageStyle.
+inline constexpr const char* Cmn_PageStyleEntries[] = {"Google Maps API v2（従来）", "地理院地図・OpenStreetMap（Leaflet）"};
 
 // The progress dialog of the window: its title, the line of each step, the share read.
 inline constexpr const char* Cmn_ProgressTitle = "処理中";
