@@ -58,8 +58,10 @@ QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
 }
 
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
-                    QMessageBox::Ok, parent_.data());
+    QString text = Frm_Text(m.text);
+    if (!m.note.empty()) text += QStringLiteral("\n") + Frm_Text(m.note);
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), text, QMessageBox::Ok,
+                    parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
     box.setWindowModality(Qt::ApplicationModal);
     if (!parent_) box.setWindowFlag(Qt::WindowStaysOnTopHint);

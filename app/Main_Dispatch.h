@@ -31,6 +31,9 @@ struct ConversionRequest {
     std::string Iti = "0";  // "1" when Chk_Iti is checked
     StoG_PageStyle PageStyle = StoG_PageStyle::V2;  // Cbo_PageStyle
     bool WriteGpx = false;                          // Chk_Gpx: a GPX file beside the KML
+    // Chk_AnyNmea (modes 0 and 1): read the log of any NMEA receiver, passing over the lines
+    // without a position instead of failing, with the hemispheres counted.
+    bool AnyNmea = false;
 };
 
 // What the caller learns besides the boxes: whether the completion message was shown, and the

@@ -10,6 +10,7 @@ _brackenfold_cli() {
         --thin) COMPREPLY=($(compgen -W "$(seq 1 100)" -- "$cur")); return ;;
         --key) return ;;
         --page) COMPREPLY=($(compgen -W 'v2 leaflet' -- "$cur")); return ;;
+        -j | --jobs) COMPREPLY=($(compgen -W "0 $(seq 1 "$(nproc 2>/dev/null || echo 8)")" -- "$cur")); return ;;
     esac
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
@@ -17,7 +18,7 @@ _brackenfold_cli() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode --width --height --zoom --key --thin --marks-only --line-only
-            --pan --info --earth-times --page --gpx -h --help -V --version --' -- "$cur"))
+            --pan --info --earth-times --any-nmea --page --gpx -j --jobs -h --help -V --version --' -- "$cur"))
         return
     fi
     compopt -o filenames

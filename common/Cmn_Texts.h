@@ -58,3 +58,19 @@ inline constexpr const char* Cmn_StepMarkerFile = "マーカーファイル";
 inline constexpr const char* Cmn_StepPage = "ページ";
 inline constexpr const char* Cmn_StepKml = "KML";
 inline constexpr const char* Cmn_StepGpx = "GPX";
+
+// The command line's progress bar over a batch: "3/16 ファイル".
+inline constexpr const char* Cmn_ProgressFiles = "ファイル";
+
+// The count of lines a log of any receiver had passed over, told after the completion message:
+// "読み飛ばした行: 12（測位なし 9、チェックサム不一致 2、途中で切れた行 1）".
+inline constexpr const char* Cmn_MsgPassedOver = "読み飛ばした行: ";
+inline constexpr const char* Cmn_PassedOpen = "（";
+inline constexpr const char* Cmn_PassedSeparator = "、";
+inline constexpr const char* Cmn_PassedClose = "）";
+inline constexpr const char* Cmn_PassedNoFix = "測位なし";
+inline constexpr const char* Cmn_PassedChecksum = "チェックサム不一致";
+inline constexpr const char* Cmn_PassedCutShort = "途中で切れた行";
+inline constexpr const char* Cmn_PassedBadValue = "値が不正な行";
+inline constexpr const char* Cmn_PassedBlank = "空行";
+inline constexpr const char* Cmn_PassedSameTime = "同じ時刻の行";
