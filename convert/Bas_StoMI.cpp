@@ -286,6 +286,12 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
     StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
+void StoMI_GeneralImportLine(std::string_view text, StoMI_LineScratch& scratch, std::string& line) {
+    Cmn_Split(text, ',', scratch.fields);
+    StoMI_SplitGga(scratch.gga, scratch.fields);
+    StoMI_FormatImportLine(scratch.record, scratch.gga, line);
+}
+
 namespace {
 
 // A log of any NMEA receiver. Line 1 is read like every other; nothing in the log is fatal but
@@ -328,9 +334,7 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
                    const StoMI_LogReading& reading, std::string* passedOver) {
     if (passedOver) passedOver->clear();
     if (reading.AnyReceiver) return StoMI_ConvertAnyReceiver(env, inputPath, outputPath, passedOver);
-    std::vector<std::string_view> fields;
-    GgaRecord gga;
-    ImportRecord record;
+    StoMI_LineScratch scratch;
     std::string line;
     char quickLine[StoMI_QuickLineMax];
     auto isHeader = [](std::string_view text) {
@@ -348,9 +352,7 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
             if (room) out.endLineAt(room + n);
             else out.writeLine(std::string_view(quickLine, n));
         } else {
-            Cmn_Split(text, ',', fields);
-            StoMI_SplitGga(gga, fields);
-            StoMI_FormatImportLine(record, gga, line);
+            StoMI_GeneralImportLine(text, scratch, line);
             out.writeLine(line);
         }
     };

@@ -35,6 +35,16 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
 inline constexpr std::size_t StoMI_QuickLineMax = 80;
 std::size_t StoMI_QuickImportLine(std::string_view text, char* line);
 
+// The texts the general way reuses from line to line.
+struct StoMI_LineScratch {
+    std::vector<std::string_view> fields;
+    GgaRecord gga;
+    ImportRecord record;
+};
+// The general way of a "$GPGGA" line, which alone reports failures: splits it, takes its 15
+// fields and builds the import line (without line end) in `line`. Throws Cmn_Fault (5, 9, 13).
+void StoMI_GeneralImportLine(std::string_view text, StoMI_LineScratch& scratch, std::string& line);
+
 // Copies fields 0 to 14; fewer than 15 fields fail with number 9.
 void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields);
 // Fills the record from the GGA fields and gives the output line (without line end).

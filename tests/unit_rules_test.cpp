@@ -212,6 +212,40 @@ TEST(OutputNames, PageAndMarkerNames) {
     EXPECT_EQ(GoogleEarth_FolderName("/gps/a.b.xml"), "a.b");
 }
 
+// The page writes width, height, zoom and divisor into its markup and script as they are, so
+// only the forms the dispatch derives pass: digits (sizes also empty, for a list without a
+// selection) and whole numbers; anything else is an invalid argument before a file is touched.
+TEST(PageOptions, OnlyNumbersReachThePage) {
+    struct Row { const char* width; const char* height; const char* zoom; const char* thin; bool ok; } rows[] = {
+        {"1200", "900", "7", "1", true},
+        {"", "", "18", "100", true},
+        {"100", "2000", "-3", "0", true},
+        {"12px", "900", "7", "1", false},
+        {"1200", "90 0", "7", "1", false},
+        {"1200", "900", "", "1", false},
+        {"1200", "900", "7", "", false},
+        {"1200", "900", "7.5", "1", false},
+        {"1200", "900", "7", "1); alert(1", false},
+        {"1200\"><script>", "900", "7", "1", false},
+        {"1200", "900", "-", "1", false},
+    };
+    for (const Row& r : rows) {
+        auto make = [&] { return StoG_MakePageOptions("k", r.width, r.height, r.zoom, "0", true, true, "0", r.thin); };
+        if (r.ok) {
+            const StoG_PageOptions o = make();
+            EXPECT_EQ(o.Width, r.width);
+            EXPECT_EQ(o.ThinDivisor, r.thin);
+        } else {
+            try {
+                make();
+                ADD_FAILURE() << r.width << " " << r.height << " " << r.zoom << " " << r.thin << " passed";
+            } catch (const Cmn_Failure& f) {
+                EXPECT_EQ(f.number(), 5);
+            }
+        }
+    }
+}
+
 TEST(KmlRules, MarkerValuesByQuotePositions) {
     GoogleEarth_Marker m;
     GoogleEarth_ParseMarkerLine("  <marker time=\"093015\" lat=\"35.687242\" lng=\"139.752056\"/>", m);
