@@ -586,7 +586,7 @@ private slots:
         p.progress(Plat_ProgressStep::Kml, 1, 2);
         QVERIFY2(!p.dialog(), "nothing once the conversion has ended");
         for (auto step : {Plat_ProgressStep::GpsLog, Plat_ProgressStep::ExportData, Plat_ProgressStep::MarkerFile,
-                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml})
+                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml, Plat_ProgressStep::Gpx})
             QVERIFY(!Frm_ProgressSink::Frm_StepText(step).isEmpty());
     }
 
@@ -604,13 +604,14 @@ private slots:
                                QStringList{QStringLiteral("Opt_Cmn"), QStringLiteral("Chk_Ani"), QStringLiteral("Chk_Iti"),
                                            QStringLiteral("Cbo_Del")};
             if (mode != 3) ring << QStringLiteral("Chk_MarkEarth");
+            ring << QStringLiteral("Cbo_PageStyle") << QStringLiteral("Chk_Gpx");
             QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode << false << ring;
         }
         QTest::newRow("mode 1, line only: Chk_Iti is off")
             << 1 << true
             << (QStringList{QStringLiteral("Opt_Select_1"), QStringLiteral("Frame1")} + maps +
                 QStringList{QStringLiteral("Chk_Line"), QStringLiteral("Chk_Ani"), QStringLiteral("Cbo_Del"),
-                            QStringLiteral("Chk_MarkEarth")});
+                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Cbo_PageStyle"), QStringLiteral("Chk_Gpx")});
     }
     void focusOrder() {
         QFETCH(int, mode);
