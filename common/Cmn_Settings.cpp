@@ -18,8 +18,6 @@ constexpr Cmn_SettingsEntry Cmn_WidthEntry{"WIDTH", "SIZE", "2000"};
 constexpr Cmn_SettingsEntry Cmn_HeightEntry{"HEIGHT", "SIZE", "1200"};
 constexpr Cmn_SettingsEntry Cmn_ZoomEntry{"ZOOM", "SIZE", "18"};
 constexpr Cmn_SettingsEntry Cmn_KeyEntry{"KEY", "KEY", ""};
-constexpr Cmn_SettingsEntry Cmn_PageStyleEntry{"PAGE", "STYLE", "v2"};
-constexpr Cmn_SettingsEntry Cmn_WriteGpxEntry{"GPX", "WRITE", "0"};
 
 // The read asks for "ERROR" as its default through a buffer of 255 bytes.
 constexpr const char* Cmn_SettingsMissing = "ERROR";
@@ -45,7 +43,8 @@ void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& wi
 }
 
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom, const std::vector<Plat_ProfileEntry>& more) {
+                       const std::string& height, const std::string& zoom,
+                       const std::vector<Cmn_ExtraSetting>& extra) {
     const std::pair<const Cmn_SettingsEntry*, const std::string*> order[] = {
         {&Cmn_WidthEntry, &width}, {&Cmn_HeightEntry, &height}, {&Cmn_ZoomEntry, &zoom}, {&Cmn_KeyEntry, &key}};
     try {
@@ -55,8 +54,8 @@ void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string&
                 return;
             }
         }
-        for (const Plat_ProfileEntry& e : more) {
-            if (!Plat_WriteProfileString(e.section, e.key, e.value, path)) {
+        for (const Cmn_ExtraSetting& more : extra) {
+            if (!Plat_WriteProfileString(more.section, more.key, more.value, path)) {
                 Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
                 return;
             }
@@ -66,23 +65,12 @@ void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string&
     }
 }
 
-std::string Cmn_ReadPageStyle(const std::string& path) {
+std::string Cmn_ReadExtraSetting(const std::string& path, const char* section, const char* key,
+                                 const char* fallback) {
     std::string value;
-    Cmn_ReadOne(path, Cmn_PageStyleEntry, value);
-    return value == Cmn_PageStyleLeaflet ? Cmn_PageStyleLeaflet : Cmn_PageStyleV2;
+    Cmn_ReadOne(path, {section, key, fallback}, value);
+    return value;
 }
-
-bool Cmn_ReadWriteGpx(const std::string& path) {
-    std::string value;
-    Cmn_ReadOne(path, Cmn_WriteGpxEntry, value);
-    return value == "1";
-}
-
-Plat_ProfileEntry Cmn_PageStyleSetting(bool leaflet) {
-    return {Cmn_PageStyleEntry.section, Cmn_PageStyleEntry.key, leaflet ? Cmn_PageStyleLeaflet : Cmn_PageStyleV2};
-}
-
-Plat_ProfileEntry Cmn_WriteGpxSetting(bool write) { return {Cmn_WriteGpxEntry.section, Cmn_WriteGpxEntry.key, write ? "1" : "0"}; }
 
 bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances) {
     if (!instances.anotherInstanceRunning()) return true;

@@ -2,7 +2,6 @@
 // The settings file (width, height, zoom and key between runs) and the single-instance check.
 #include "common/Bas_Cmn.h"
 #include "platform/Plat_Instance.h"
-#include "platform/Plat_Profile.h"
 
 #include <string>
 #include <vector>
@@ -16,23 +15,33 @@ inline constexpr const char* Cmn_SettingsFileName = "Wayquill.ini";
 // Shows nothing and never fails; a value that cannot be read keeps what the caller put in.
 void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
                       std::string& zoom);
-// Writes width, height, zoom and key in this order, then the further settings of `more` (the
-// window's extra frame). Stops at the first write refused and shows "設定ファイル出力エラー"
-// (flags 16) once; success is silent.
-void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom,
-                       const std::vector<Plat_ProfileEntry>& more = {});
-
-// The settings of the window's extra frame, each in a section of its own after the four:
-// the page style ("PAGE" / "STYLE": "v2" or "leaflet") and the GPX file ("GPX" / "WRITE": "1" or
-// "0"). Read as the four are, through the same buffer; a missing or unknown value gives the v2
-// page and no GPX file.
+// A setting of the window's extra frame, beyond the four: its place in the file and its text.
+struct Cmn_ExtraSetting {
+    const char* section;
+    const char* key;
+    std::string value;
+};
+// Chk_AnyNmea (a log of any NMEA receiver): "1" or "0"; missing reads as "0".
+inline constexpr const char* Cmn_AnyNmeaSection = "NMEA";
+inline constexpr const char* Cmn_AnyNmeaKey = "ANY";
+// Cbo_PageStyle: "v2" or "leaflet"; missing or unknown reads as "v2".
+inline constexpr const char* Cmn_PageStyleSection = "PAGE";
+inline constexpr const char* Cmn_PageStyleKey = "STYLE";
 inline constexpr const char* Cmn_PageStyleV2 = "v2";
 inline constexpr const char* Cmn_PageStyleLeaflet = "leaflet";
-std::string Cmn_ReadPageStyle(const std::string& path);
-bool Cmn_ReadWriteGpx(const std::string& path);
-Plat_ProfileEntry Cmn_PageStyleSetting(bool leaflet);
-Plat_ProfileEntry Cmn_WriteGpxSetting(bool write);
+// Chk_Gpx (a GPX file beside the KML): "1" or "0"; missing reads as "0".
+inline constexpr const char* Cmn_GpxSection = "GPX";
+inline constexpr const char* Cmn_GpxKey = "WRITE";
+
+// Writes width, height, zoom and key in this order, then the extra settings in theirs. Stops at
+// the first write refused and shows "設定ファイル出力エラー" (flags 16) once; success is silent.
+void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
+                       const std::string& height, const std::string& zoom,
+                       const std::vector<Cmn_ExtraSetting>& extra = {});
+// One extra setting as stored (at most 254 bytes); `fallback` when it is missing, empty or
+// "ERROR". Shows nothing and never fails.
+std::string Cmn_ReadExtraSetting(const std::string& path, const char* section, const char* key,
+                                 const char* fallback);
 // True when no other copy of the window runs; otherwise shows "既に起動されています。" (flags 16)
 // and answers false once the box is closed. Ending the program is the caller's business.
 bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances);

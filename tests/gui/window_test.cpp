@@ -153,6 +153,20 @@ private slots:
         QCOMPARE(w.pos().y() - screen.y(), qRound(screen.height() / 2.5));
         QCOMPARE(w.pos().x() - screen.x(), 33);  // 500 twips
         QCOMPARE(f.get("Chk_MarkEarth")->parentWidget(), f.get("Frm_GoogleEarthSelect"));
+        // The extra frame stands below the Google Earth frame, as wide, as far from it as the frames
+        // above are from each other, and the window grew by it with the same margin below.
+        const QRect maps = f.get("Frm_GoogleMapsSelect")->geometry();
+        const QRect earth = f.get("Frm_GoogleEarthSelect")->geometry();
+        const QRect extra = f.get("Frm_Extra")->geometry();
+        const int gap = earth.top() - (maps.bottom() + 1);
+        QCOMPARE(extra.top() - (earth.bottom() + 1), gap);
+        QCOMPARE(extra.left(), earth.left());
+        QCOMPARE(extra.width(), earth.width());
+        QCOMPARE(w.height() - (extra.bottom() + 1), gap);
+        QCOMPARE(f.get<QGroupBox>("Frm_Extra")->title(), QStringLiteral("拡張"));
+        QCOMPARE(f.get("Chk_AnyNmea")->parentWidget(), f.get("Frm_Extra"));
+        QCOMPARE(f.get<QCheckBox>("Chk_AnyNmea")->text(),
+                 QStringLiteral("他機種のNMEAログを読む（$GNGGA・測位なし行は読み飛ばす）"));
         QCOMPARE(f.get("Opt_Cmn")->parentWidget(), f.get("Frame2"));
         QCOMPARE(f.get("Cbo_Del")->parentWidget(), f.get("Frame3"));
         QCOMPARE(f.get<QGroupBox>("Frame1")->title(), QStringLiteral("↓Drag&&Drop"));
@@ -160,7 +174,6 @@ private slots:
         QCOMPARE(f.get("Frm_GoogleEarthSelect")->geometry(), QRect(6, 339, 508, 49));
         QCOMPARE(f.get("Frame1")->geometry(), QRect(354, 9, 160, 109));
         QCOMPARE(f.get("Frm_Extra")->geometry(), QRect(6, 393, 508, 74));
-        QCOMPARE(f.get<QGroupBox>("Frm_Extra")->title(), QStringLiteral("拡張"));
         QCOMPARE(f.get<QLabel>("Lbl_PageStyle")->text(), QStringLiteral("地図ページ"));
         QCOMPARE(f.get<QCheckBox>("Chk_Gpx")->text(), QStringLiteral("GPXファイルも作成"));
         for (const char* c : {"Lbl_PageStyle", "Cbo_PageStyle", "Chk_Gpx"})
@@ -319,7 +332,7 @@ private slots:
         QVERIFY(f.sink.boxes.empty());
         QCOMPARE(ReadFile(f.ini),
                  std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
-                             "[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n"));
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n"));
         QCOMPARE(f.get<QPlainTextEdit>("Txt_Key")->toPlainText(), QStringLiteral("  AbC key  "));  // the box keeps it
         // A second window starts from what was saved, in mode 0 again.
         Frm_Main again(f.sink, f.clock, f.ini);
@@ -335,7 +348,7 @@ private slots:
         f.click("Cmd_Save");
         QCOMPARE(ReadFile(f.ini),
                  std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
-                             "[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n"));
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n"));
         Frm_Main third(f.sink, f.clock, f.ini);
         QCOMPARE(third.findChild<QComboBox*>("Cbo_PageStyle")->currentIndex(), 1);
         QVERIFY(third.findChild<QCheckBox*>("Chk_Gpx")->isChecked());
@@ -344,6 +357,69 @@ private slots:
         f.click("Cmd_Save");
         QVERIFY(ReadFile(f.ini).find("KEY=\r\n") != std::string::npos);
         QVERIFY(f.sink.boxes.empty());
+    }
+
+    // Chk_AnyNmea in the extra frame: on for the two GPS log modes, kept across the mode switch,
+    // in the request of those modes only, and saved by Cmd_Save.
+    void anyNmeaCheckBox() {
+        Fixture f;
+        auto* any = f.get<QCheckBox>("Chk_AnyNmea");
+        QVERIFY(!any->isChecked());
+        QVERIFY(f.get("Frm_Extra")->isEnabled());
+        QVERIFY(any->isEnabled());
+        for (int mode : {1, 2, 3, 0, 3, 1}) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            QVERIFY2(any->isEnabled() == (mode == 0 || mode == 1), qPrintable(QString::number(mode)));
+            QVERIFY(f.get("Frm_Extra")->isEnabled());
+        }
+        f.click("Chk_AnyNmea");
+        QVERIFY(any->isChecked());
+        std::string log = f.dir.write("gnss.log", "x");
+        auto dropIn = [&](int mode) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+            return f.dispatched.back().AnyNmea;
+        };
+        QVERIFY(dropIn(1));
+        QVERIFY(dropIn(0));
+        QVERIFY2(!dropIn(2), "mode 2 reads no log");
+        QVERIFY2(any->isChecked(), "the switch keeps the value");
+        QVERIFY(!dropIn(3));
+        QVERIFY(dropIn(1));
+
+        // Saved with the four (in mode 1, where the save button is on), back at the next start.
+        f.click("Cmd_Save");
+        QVERIFY(f.sink.boxes.empty());
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=1\r\n") != std::string::npos);
+        {
+            Frm_Main again(f.sink, f.clock, f.ini);
+            QVERIFY(again.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        }
+        f.click("Chk_AnyNmea");
+        f.click("Cmd_Save");
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=0\r\n") != std::string::npos);
+        Frm_Main off(f.sink, f.clock, f.ini);
+        QVERIFY(!off.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        // A file saved before the setting existed: off.
+        Fixture older("[WIDTH]\r\nSIZE=300\r\n");
+        QVERIFY(!older.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+        Fixture odd("[NMEA]\r\nANY=yes\r\n");
+        QVERIFY(!odd.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+    }
+
+    // A real drop of another receiver's log: the count of passed-over lines under the message.
+    void dropOfAnotherReceiversLog() {
+        Fixture f(nullptr, false);
+        std::string log = f.dir.write("gnss.log",
+                                      "$GNGGA,053011.00,,,,,0,00,99.99,,,,,,*7E\r\n"
+                                      "$GNGGA,053012.00,3351.9000,S,15112.6000,E,1,12,0.8,42.0,M,22.1,M,,*5B\r\n");
+        f.click("Chk_AnyNmea");
+        f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+        QCOMPARE(f.sink.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sink.boxes[0].flags, 64);
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(f.sink.boxes[0]),
+                 QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 1（測位なし 1）"));
+        QCOMPARE(ReadFile(f.dir.file("20090715015709_gnss.log.txt")), std::string("14:30:12,-33.51.54.00,151.12.36.00,17,/\r\n"));
     }
 
     void savingCreatesTheFolder() {
@@ -564,6 +640,12 @@ private slots:
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(64), int(QMessageBox::Information));
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(0), int(QMessageBox::NoIcon));
         QCOMPARE(Frm_MessageBoxSink::Frm_Text("Err番号=9\r\nErr内容="), QStringLiteral("Err番号=9\nErr内容="));
+        Plat_BoxMessage plain;
+        plain.text = "正常に処理が終了しました";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(plain), QStringLiteral("正常に処理が終了しました"));
+        Plat_BoxMessage noted = plain;
+        noted.note = "読み飛ばした行: 2（空行 2）";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(noted), QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 2（空行 2）"));
     }
 
     void progressDialog() {
@@ -598,12 +680,14 @@ private slots:
         QTest::addColumn<QStringList>("ring");
         const QStringList maps = {QStringLiteral("Cbo_Size_0"), QStringLiteral("Cbo_Size_1"), QStringLiteral("Cbo_Size_2"),
                                   QStringLiteral("Txt_Key"), QStringLiteral("Cmd_Save")};
-        QTest::newRow("mode 0") << 0 << false << QStringList{QStringLiteral("Opt_Select_0"), QStringLiteral("Frame1")};
+        QTest::newRow("mode 0") << 0 << false
+                                << QStringList{QStringLiteral("Opt_Select_0"), QStringLiteral("Frame1"), QStringLiteral("Chk_AnyNmea")};
         for (int mode : {1, 2, 3}) {
             QStringList ring = QStringList{QStringLiteral("Opt_Select_%1").arg(mode), QStringLiteral("Frame1")} + maps +
                                QStringList{QStringLiteral("Opt_Cmn"), QStringLiteral("Chk_Ani"), QStringLiteral("Chk_Iti"),
                                            QStringLiteral("Cbo_Del")};
             if (mode != 3) ring << QStringLiteral("Chk_MarkEarth");
+            if (mode == 1) ring << QStringLiteral("Chk_AnyNmea");
             ring << QStringLiteral("Cbo_PageStyle") << QStringLiteral("Chk_Gpx");
             QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode << false << ring;
         }
@@ -611,7 +695,8 @@ private slots:
             << 1 << true
             << (QStringList{QStringLiteral("Opt_Select_1"), QStringLiteral("Frame1")} + maps +
                 QStringList{QStringLiteral("Chk_Line"), QStringLiteral("Chk_Ani"), QStringLiteral("Cbo_Del"),
-                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Cbo_PageStyle"), QStringLiteral("Chk_Gpx")});
+                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Chk_AnyNmea"), QStringLiteral("Cbo_PageStyle"),
+                            QStringLiteral("Chk_Gpx")});
     }
     void focusOrder() {
         QFETCH(int, mode);
