@@ -70,3 +70,25 @@ inline constexpr const char* Cmn_PassedCutShort = "途中で切れた行";
 inline constexpr const char* Cmn_PassedBadValue = "値が不正な行";
 inline constexpr const char* Cmn_PassedBlank = "空行";
 inline constexpr const char* Cmn_PassedSameTime = "同じ時刻の行";
+
+// The window's file chooser: the tooltip of the drop frame and the dialog's caption.
+inline constexpr const char* Cmn_TipChooseFile = "クリックまたはドロップでファイルを選択";
+inline constexpr const char* Cmn_CaptionChooseFile = "変換するファイルを選択";
+
+// The window's own command line, answered without a display.
+inline constexpr const char* Cmn_WindowUsage =
+    "使い方: brackenfold [--help | --version]\n"
+    "Usage: brackenfold [--help | --version]\n"
+    "\n"
+    "Opens the Brackenfold window. Choose what to make, set the page options, then drop one file\n"
+    "on the ↓Drag&Drop frame, or click it (or press Enter or Space on it, or Ctrl+O anywhere in\n"
+    "the window) to choose the file; the outputs are written beside it.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "Neither needs a display. Without a display the window cannot open: the program says so in\n"
+    "one line and ends with status 1. brackenfold-cli does the same conversions without a window.\n";
+inline constexpr const char* Cmn_MsgNoDisplay =
+    "brackenfold: ディスプレイに接続できません (no display to open the window on: "
+    "check DISPLAY or WAYLAND_DISPLAY, or use brackenfold-cli)\n";
