@@ -55,7 +55,7 @@ xdotool mousemove --window "$win" 237 315 click 1
 sleep 0.5
 ini="$work/config/brackenfold/Wayquill.ini"
 [ -f "$ini" ] || fail "save wrote no settings file"
-printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n' | cmp - "$ini" ||
+printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n' | cmp - "$ini" ||
   fail "unexpected settings file"
 [ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
 
