@@ -41,6 +41,8 @@ public:
     // shows it (CR LF as a line break).
     static int Frm_Icon(int flags);
     static QString Frm_Text(const std::string& text);
+    // All the box shows: the text, then its note (if any) on the line under it.
+    static QString Frm_Shown(const Plat_BoxMessage& message);
     void setParentWindow(QWidget* window) { parent_ = window; }
 
 private:

@@ -1,4 +1,5 @@
 // brackenfold-cli as a script sees it: exit status, what goes to stdout and to stderr.
+#include "common/Cmn_Version.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(CommandLineProgram, HelpAndVersion) {
     EXPECT_EQ(RunCli(dir, "-h").out, help.out);
     CliRun version = RunCli(dir, "--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "brackenfold-cli 1.09\n");
+    EXPECT_EQ(version.out, std::string("brackenfold-cli ") + Cmn_Version + "\n");
     EXPECT_EQ(RunCli(dir, "-V").out, version.out);
 }
 

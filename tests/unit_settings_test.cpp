@@ -226,6 +226,32 @@ TEST(Settings, RefusedWriteShowsOneBoxAndStops) {
     EXPECT_EQ(ReadFile(path), "[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=400\r\n[ZOOM]\r\nSIZE=05\r\n");
 }
 
+TEST(Settings, TheAnyReceiverSettingFollowsTheFour) {
+    ScratchDir dir;
+    RecordingSink sink;
+    FixedClock clock;
+    Cmn_Env env{sink, clock};
+    const std::string path = dir.file("Wayquill.ini");
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0") << "no file";
+    Cmn_WriteSettings(env, path, "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "1"}});
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_EQ(ReadFile(path),
+              "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n[NMEA]\r\nANY=1\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "1");
+    Cmn_WriteSettings(env, path, "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"}});
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+    // A file of the four alone (saved before the setting existed) reads as off.
+    const std::string older = dir.write("older.ini", "[WIDTH]\r\nSIZE=300\r\n[KEY]\r\nKEY=\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(older, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+    const std::string error = dir.write("error.ini", "[NMEA]\r\nANY=ERROR\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(error, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+
+    // A refused write of the four stops before the setting: still one box.
+    std::string blocker = dir.write("brackenfold", "not a folder");
+    Cmn_WriteSettings(env, blocker + "/Wayquill.ini", "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "1"}});
+    EXPECT_EQ(sink.boxes.size(), 1u);
+}
+
 struct FakeInstances : Plat_InstanceQuery {
     bool running;
     explicit FakeInstances(bool r) : running(r) {}

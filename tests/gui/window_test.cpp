@@ -87,7 +87,9 @@ std::unique_ptr<QMimeData> urlDrop(const QList<QUrl>& urls) {
 const char* const Frm_MatrixControls[] = {
     "Frm_GoogleMapsSelect", "Frm_GoogleEarthSelect", "Lbl_SizeLabel_0", "Lbl_SizeLabel_1", "Lbl_SizeLabel_2",
     "Lbl_SizeLabel_3", "Cbo_Size_0", "Cbo_Size_1", "Cbo_Size_2", "Txt_Key", "Cmd_Save", "Frame2", "Opt_Cmn",
-    "Chk_Mark", "Chk_Line", "Frame3", "Chk_Ani", "Chk_Iti", "Cbo_Del", "Label2", "Chk_MarkEarth"};
+    "Chk_Mark", "Chk_Line", "Frame3", "Chk_Ani", "Chk_Iti", "Cbo_Del", "Label2", "Chk_MarkEarth",
+    // The extra frame's page style and GPX file go with the page options.
+    "Lbl_PageStyle", "Cbo_PageStyle", "Chk_Gpx"};
 
 // The enable matrix: for each mode the controls that are on.
 bool matrixOn(const QString& control, int mode) {
@@ -97,7 +99,8 @@ bool matrixOn(const QString& control, int mode) {
 
 // Controls the mode switch never touches.
 const char* const Frm_Untouched[] = {"Lbl_Label", "Label1", "Label3", "Lbl_SizeLabel_4", "Frame4",
-                                     "Opt_Select_0", "Opt_Select_1", "Opt_Select_2", "Opt_Select_3", "Frame1"};
+                                     "Opt_Select_0", "Opt_Select_1", "Opt_Select_2", "Opt_Select_3", "Frame1",
+                                     "Frm_Extra"};
 
 }  // namespace
 
@@ -138,6 +141,8 @@ private slots:
         Fixture f;
         Frm_Main& w = *f.form;
         QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. %1)").arg(QString::fromUtf8(Cmn_Version)));
+        // The extra frame below the Parts' frames adds its height and a margin.
+        QCOMPARE(w.size(), QSize(521, 472));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -148,9 +153,38 @@ private slots:
         QCOMPARE(w.pos().y() - screen.y(), qRound(screen.height() / 2.5));
         QCOMPARE(w.pos().x() - screen.x(), 33);  // 500 twips
         QCOMPARE(f.get("Chk_MarkEarth")->parentWidget(), f.get("Frm_GoogleEarthSelect"));
+        // The extra frame stands below the Google Earth frame, as wide, as far from it as the frames
+        // above are from each other, and the window grew by it with the same margin below.
+        const QRect maps = f.get("Frm_GoogleMapsSelect")->geometry();
+        const QRect earth = f.get("Frm_GoogleEarthSelect")->geometry();
+        const QRect extra = f.get("Frm_Extra")->geometry();
+        const int gap = earth.top() - (maps.bottom() + 1);
+        QCOMPARE(extra.top() - (earth.bottom() + 1), gap);
+        QCOMPARE(extra.left(), earth.left());
+        QCOMPARE(extra.width(), earth.width());
+        QCOMPARE(w.height() - (extra.bottom() + 1), gap);
+        QCOMPARE(f.get<QGroupBox>("Frm_Extra")->title(), QStringLiteral("拡張"));
+        QCOMPARE(f.get("Chk_AnyNmea")->parentWidget(), f.get("Frm_Extra"));
+        QCOMPARE(f.get<QCheckBox>("Chk_AnyNmea")->text(),
+                 QStringLiteral("他機種のNMEAログを読む（$GNGGA・測位なし行は読み飛ばす）"));
         QCOMPARE(f.get("Opt_Cmn")->parentWidget(), f.get("Frame2"));
         QCOMPARE(f.get("Cbo_Del")->parentWidget(), f.get("Frame3"));
         QCOMPARE(f.get<QGroupBox>("Frame1")->title(), QStringLiteral("↓Drag&&Drop"));
+        // No control of the form moves for the extra frame, which stands below the KML frame.
+        QCOMPARE(f.get("Frm_GoogleEarthSelect")->geometry(), QRect(6, 339, 508, 49));
+        QCOMPARE(f.get("Frame1")->geometry(), QRect(354, 9, 160, 109));
+        QCOMPARE(f.get("Frm_Extra")->geometry(), QRect(6, 393, 508, 74));
+        QCOMPARE(f.get<QLabel>("Lbl_PageStyle")->text(), QStringLiteral("地図ページ"));
+        QCOMPARE(f.get<QCheckBox>("Chk_Gpx")->text(), QStringLiteral("GPXファイルも作成"));
+        for (const char* c : {"Lbl_PageStyle", "Cbo_PageStyle", "Chk_Gpx"})
+            QCOMPARE(f.get(c)->parentWidget(), f.get("Frm_Extra"));
+        auto* style = f.get<QComboBox>("Cbo_PageStyle");
+        QCOMPARE(style->count(), 2);
+        QCOMPARE(style->itemText(0), QStringLiteral("Google Maps API v2（従来）"));
+        QCOMPARE(style->itemText(1), QStringLiteral("地理院地図・OpenStreetMap（Leaflet）"));
+        QCOMPARE(style->currentIndex(), 0);
+        QVERIFY(!style->isEditable());
+        QVERIFY(!f.get<QCheckBox>("Chk_Gpx")->isChecked());
         QCOMPARE(f.get<QComboBox>("Cbo_Size_0")->count(), 20);
         QCOMPARE(f.get<QComboBox>("Cbo_Size_0")->itemText(19), QStringLiteral("2000"));
         QCOMPARE(f.get<QComboBox>("Cbo_Size_2")->count(), 18);
@@ -186,6 +220,8 @@ private slots:
         f.get<QCheckBox>("Chk_Ani")->setChecked(true);
         f.get<QCheckBox>("Chk_Iti")->setChecked(true);
         f.get<QRadioButton>("Chk_Mark")->setChecked(true);
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
+        f.get<QCheckBox>("Chk_Gpx")->setChecked(true);
         earth->setChecked(true);
         std::map<std::string, bool> untouched;
         for (const char* name : Frm_Untouched) untouched[name] = ownEnabled(f.get(name));
@@ -206,6 +242,31 @@ private slots:
         QVERIFY(f.get<QCheckBox>("Chk_Ani")->isChecked());
         QVERIFY(f.get<QCheckBox>("Chk_Iti")->isChecked());
         QVERIFY(f.get<QRadioButton>("Chk_Mark")->isChecked());
+        QCOMPARE(f.get<QComboBox>("Cbo_PageStyle")->currentIndex(), 1);
+        QVERIFY(f.get<QCheckBox>("Chk_Gpx")->isChecked());
+    }
+
+    void storedPageStyleAndGpx_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("gpx");
+        QTest::newRow("leaflet and GPX") << "[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n" << 1 << true;
+        QTest::newRow("v2, no GPX") << "[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n" << 0 << false;
+        QTest::newRow("missing") << "[WIDTH]\r\nSIZE=300\r\n" << 0 << false;
+        QTest::newRow("unknown values") << "[PAGE]\r\nSTYLE=Leaflet\r\n[GPX]\r\nWRITE=yes\r\n" << 0 << false;
+    }
+    void storedPageStyleAndGpx() {
+        QFETCH(QString, file);
+        QFETCH(int, style);
+        QFETCH(bool, gpx);
+        Fixture f(file.toLatin1().constData());
+        QCOMPARE(f.get<QComboBox>("Cbo_PageStyle")->currentIndex(), style);
+        QCOMPARE(f.get<QCheckBox>("Chk_Gpx")->isChecked(), gpx);
+        // A drop takes them in the modes with a page.
+        f.click("Opt_Select_2");
+        const ConversionRequest r = f.form->Frm_BuildRequest({});
+        QCOMPARE(r.PageStyle, style == 1 ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2);
+        QCOMPARE(r.WriteGpx, gpx);
     }
 
     void storedValues_data() {
@@ -270,7 +331,8 @@ private slots:
         f.click("Cmd_Save");
         QVERIFY(f.sink.boxes.empty());
         QCOMPARE(ReadFile(f.ini),
-                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"));
+                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n"));
         QCOMPARE(f.get<QPlainTextEdit>("Txt_Key")->toPlainText(), QStringLiteral("  AbC key  "));  // the box keeps it
         // A second window starts from what was saved, in mode 0 again.
         Frm_Main again(f.sink, f.clock, f.ini);
@@ -279,11 +341,85 @@ private slots:
         QCOMPARE(again.Cbo_Size[2]->currentText(), QStringLiteral("07"));
         QCOMPARE(again.findChild<QPlainTextEdit*>("Txt_Key")->toPlainText(), QStringLiteral("AbC key"));
         QVERIFY(again.Opt_Select[0]->isChecked());
+        QCOMPARE(again.findChild<QComboBox*>("Cbo_PageStyle")->currentIndex(), 0);
+        // The page style and the GPX file are saved with the rest, in place.
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
+        f.click("Chk_Gpx");
+        f.click("Cmd_Save");
+        QCOMPARE(ReadFile(f.ini),
+                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n"));
+        Frm_Main third(f.sink, f.clock, f.ini);
+        QCOMPARE(third.findChild<QComboBox*>("Cbo_PageStyle")->currentIndex(), 1);
+        QVERIFY(third.findChild<QCheckBox*>("Chk_Gpx")->isChecked());
         // Saving an empty key box gives an empty key next time.
         f.get<QPlainTextEdit>("Txt_Key")->clear();
         f.click("Cmd_Save");
         QVERIFY(ReadFile(f.ini).find("KEY=\r\n") != std::string::npos);
         QVERIFY(f.sink.boxes.empty());
+    }
+
+    // Chk_AnyNmea in the extra frame: on for the two GPS log modes, kept across the mode switch,
+    // in the request of those modes only, and saved by Cmd_Save.
+    void anyNmeaCheckBox() {
+        Fixture f;
+        auto* any = f.get<QCheckBox>("Chk_AnyNmea");
+        QVERIFY(!any->isChecked());
+        QVERIFY(f.get("Frm_Extra")->isEnabled());
+        QVERIFY(any->isEnabled());
+        for (int mode : {1, 2, 3, 0, 3, 1}) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            QVERIFY2(any->isEnabled() == (mode == 0 || mode == 1), qPrintable(QString::number(mode)));
+            QVERIFY(f.get("Frm_Extra")->isEnabled());
+        }
+        f.click("Chk_AnyNmea");
+        QVERIFY(any->isChecked());
+        std::string log = f.dir.write("gnss.log", "x");
+        auto dropIn = [&](int mode) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+            return f.dispatched.back().AnyNmea;
+        };
+        QVERIFY(dropIn(1));
+        QVERIFY(dropIn(0));
+        QVERIFY2(!dropIn(2), "mode 2 reads no log");
+        QVERIFY2(any->isChecked(), "the switch keeps the value");
+        QVERIFY(!dropIn(3));
+        QVERIFY(dropIn(1));
+
+        // Saved with the four (in mode 1, where the save button is on), back at the next start.
+        f.click("Cmd_Save");
+        QVERIFY(f.sink.boxes.empty());
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=1\r\n") != std::string::npos);
+        {
+            Frm_Main again(f.sink, f.clock, f.ini);
+            QVERIFY(again.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        }
+        f.click("Chk_AnyNmea");
+        f.click("Cmd_Save");
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=0\r\n") != std::string::npos);
+        Frm_Main off(f.sink, f.clock, f.ini);
+        QVERIFY(!off.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        // A file saved before the setting existed: off.
+        Fixture older("[WIDTH]\r\nSIZE=300\r\n");
+        QVERIFY(!older.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+        Fixture odd("[NMEA]\r\nANY=yes\r\n");
+        QVERIFY(!odd.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+    }
+
+    // A real drop of another receiver's log: the count of passed-over lines under the message.
+    void dropOfAnotherReceiversLog() {
+        Fixture f(nullptr, false);
+        std::string log = f.dir.write("gnss.log",
+                                      "$GNGGA,053011.00,,,,,0,00,99.99,,,,,,*7E\r\n"
+                                      "$GNGGA,053012.00,3351.9000,S,15112.6000,E,1,12,0.8,42.0,M,22.1,M,,*5B\r\n");
+        f.click("Chk_AnyNmea");
+        f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+        QCOMPARE(f.sink.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sink.boxes[0].flags, 64);
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(f.sink.boxes[0]),
+                 QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 1（測位なし 1）"));
+        QCOMPARE(ReadFile(f.dir.file("20090715015709_gnss.log.txt")), std::string("14:30:12,-33.51.54.00,151.12.36.00,17,/\r\n"));
     }
 
     void savingCreatesTheFolder() {
@@ -370,6 +506,8 @@ private slots:
         f.click("Chk_Iti");
         f.click("Chk_Mark");
         f.click("Chk_MarkEarth");
+        f.click("Chk_Gpx");
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
         std::string log = f.dir.write("0715.log", "@Sonygps/ver1.0/wgs-84\r\n");
         f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
         QCOMPARE(f.dispatched.size(), std::size_t(1));
@@ -386,6 +524,8 @@ private slots:
         QCOMPARE(r.ShowMarks, true);
         QCOMPARE(r.ShowLine, false);
         QCOMPARE(r.MarkEarth, true);
+        QCOMPARE(r.PageStyle, StoG_PageStyle::Leaflet);
+        QCOMPARE(r.WriteGpx, true);
         QVERIFY(f.sink.boxes.empty());
     }
 
@@ -500,6 +640,12 @@ private slots:
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(64), int(QMessageBox::Information));
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(0), int(QMessageBox::NoIcon));
         QCOMPARE(Frm_MessageBoxSink::Frm_Text("Err番号=9\r\nErr内容="), QStringLiteral("Err番号=9\nErr内容="));
+        Plat_BoxMessage plain;
+        plain.text = "正常に処理が終了しました";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(plain), QStringLiteral("正常に処理が終了しました"));
+        Plat_BoxMessage noted = plain;
+        noted.note = "読み飛ばした行: 2（空行 2）";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(noted), QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 2（空行 2）"));
     }
 
     void progressDialog() {
@@ -522,7 +668,7 @@ private slots:
         p.progress(Plat_ProgressStep::Kml, 1, 2);
         QVERIFY2(!p.dialog(), "nothing once the conversion has ended");
         for (auto step : {Plat_ProgressStep::GpsLog, Plat_ProgressStep::ExportData, Plat_ProgressStep::MarkerFile,
-                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml})
+                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml, Plat_ProgressStep::Gpx})
             QVERIFY(!Frm_ProgressSink::Frm_StepText(step).isEmpty());
     }
 
@@ -534,19 +680,23 @@ private slots:
         QTest::addColumn<QStringList>("ring");
         const QStringList maps = {QStringLiteral("Cbo_Size_0"), QStringLiteral("Cbo_Size_1"), QStringLiteral("Cbo_Size_2"),
                                   QStringLiteral("Txt_Key"), QStringLiteral("Cmd_Save")};
-        QTest::newRow("mode 0") << 0 << false << QStringList{QStringLiteral("Opt_Select_0"), QStringLiteral("Frame1")};
+        QTest::newRow("mode 0") << 0 << false
+                                << QStringList{QStringLiteral("Opt_Select_0"), QStringLiteral("Frame1"), QStringLiteral("Chk_AnyNmea")};
         for (int mode : {1, 2, 3}) {
             QStringList ring = QStringList{QStringLiteral("Opt_Select_%1").arg(mode), QStringLiteral("Frame1")} + maps +
                                QStringList{QStringLiteral("Opt_Cmn"), QStringLiteral("Chk_Ani"), QStringLiteral("Chk_Iti"),
                                            QStringLiteral("Cbo_Del")};
             if (mode != 3) ring << QStringLiteral("Chk_MarkEarth");
+            if (mode == 1) ring << QStringLiteral("Chk_AnyNmea");
+            ring << QStringLiteral("Cbo_PageStyle") << QStringLiteral("Chk_Gpx");
             QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode << false << ring;
         }
         QTest::newRow("mode 1, line only: Chk_Iti is off")
             << 1 << true
             << (QStringList{QStringLiteral("Opt_Select_1"), QStringLiteral("Frame1")} + maps +
                 QStringList{QStringLiteral("Chk_Line"), QStringLiteral("Chk_Ani"), QStringLiteral("Cbo_Del"),
-                            QStringLiteral("Chk_MarkEarth")});
+                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Chk_AnyNmea"), QStringLiteral("Cbo_PageStyle"),
+                            QStringLiteral("Chk_Gpx")});
     }
     void focusOrder() {
         QFETCH(int, mode);
