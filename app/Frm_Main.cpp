@@ -1,5 +1,6 @@
 #include "Frm_Main.h"
 
+#include "app/Frm_DropFrame.h"
 #include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
@@ -11,11 +12,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -57,8 +61,14 @@ QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
     return shown;
 }
 
+QString Frm_MessageBoxSink::Frm_Shown(const Plat_BoxMessage& m) {
+    QString shown = Frm_Text(m.text);
+    if (!m.note.empty()) shown += QStringLiteral("\n") + Frm_Text(m.note);
+    return shown;
+}
+
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Shown(m),
                     QMessageBox::Ok, parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
     box.setWindowModality(Qt::ApplicationModal);
@@ -92,6 +102,7 @@ QString Frm_ProgressSink::Frm_StepText(Plat_ProgressStep step) {
     case Plat_ProgressStep::MarkerFile: return QString::fromUtf8(Cmn_ProgressMarkerFile);
     case Plat_ProgressStep::Page: return QString::fromUtf8(Cmn_ProgressPage);
     case Plat_ProgressStep::Kml: return QString::fromUtf8(Cmn_ProgressKml);
+    case Plat_ProgressStep::Gpx: return QString::fromUtf8(Cmn_ProgressGpx);
     }
     return {};
 }
@@ -177,6 +188,7 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     }
     for (int i = 0; i < Main_ZoomCount; ++i) Cbo_Size[2]->addItem(Frm_Q(Main_ZoomEntry(i)));
     for (int i = 0; i < Main_ThinCount; ++i) ui_->Cbo_Del->addItem(Frm_Q(Main_ThinEntry(i)));
+    for (const char* entry : Cmn_PageStyleEntries) ui_->Cbo_PageStyle->addItem(QString::fromUtf8(entry));
 
     for (int i = 0; i < 4; ++i) {
         connect(Opt_Select[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -200,8 +212,16 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     connect(ui_->Txt_Key, &QPlainTextEdit::textChanged, this, [this] { Txt_Key_LimitLength(); });
     ui_->Txt_Key->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ui_->Frame1->installEventFilter(this);
+    ui_->Frame1->setToolTip(QString::fromUtf8(Cmn_TipChooseFile));
+    connect(ui_->Frame1, &Frm_DropFrame::activated, this, [this] { Frame1_Choose(); });
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Frame1_Choose(); });
+    Frm_NameControls();
 
     dispatch = [this](const ConversionRequest& request) { Main_DispatchDrop(env_, request); };
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8(Cmn_CaptionChooseFile), chooseFolder_);
+    };
 
     // Start-up, from step 2: the single-instance check has run before the window was built.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -217,13 +237,53 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
 
 Frm_Main::~Frm_Main() = default;
 
+QPoint Frm_Main::Frm_Clamped(QPoint wanted, QSize frame, const QRect& available) {
+    auto clamp = [](int at, int size, int from, int room) {
+        return std::max(from, std::min(at, from + room - size));
+    };
+    return {clamp(wanted.x(), frame.width(), available.x(), available.width()),
+            clamp(wanted.y(), frame.height(), available.y(), available.height())};
+}
+
+// Top at the screen height / 2.5, left at 500 twips; then inside the area that panels leave, so
+// that at a large scale the save button and the KML frame do not fall below the screen's edge.
 void Frm_Main::Frm_Place() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect g = screen->geometry();
     int top = static_cast<int>(std::lround(g.height() / 2.5));
     int left = static_cast<int>(std::lround(static_cast<double>(Frm_LeftTwips) / Frm_TwipsPerPixel));
-    move(g.x() + left, g.y() + top);
+    move(Frm_Clamped({g.x() + left, g.y() + top}, frameGeometry().size(), screen->availableGeometry()));
+}
+
+// The title bar and borders are known only once the window is shown: place again with them.
+void Frm_Main::Frm_KeepOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    QPoint at = Frm_Clamped(frame.topLeft(), frame.size(), screen->availableGeometry());
+    if (at != frame.topLeft()) move(at);
+}
+
+void Frm_Main::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Frm_KeepOnScreen();
+}
+
+// Screen readers name a list by its label (the buddy); the names drop the labels' padding blanks
+// and the colon.
+void Frm_Main::Frm_NameControls() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy) continue;
+        QString name = label->text().trimmed();
+        if (name.endsWith(QChar(0xFF1A))) name.chop(1);  // the full-width colon
+        buddy->setAccessibleName(name.trimmed());
+    }
+    QString title = ui_->Frame1->title();
+    title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    ui_->Frame1->setAccessibleName(title);
+    ui_->Frame1->setAccessibleDescription(ui_->Frame1->toolTip());
 }
 
 void Frm_Main::Frm_SelectDefaults() {
@@ -232,6 +292,8 @@ void Frm_Main::Frm_SelectDefaults() {
     Cbo_Size[2]->setCurrentIndex(Main_DefaultZoomIndex);
     ui_->Cbo_Del->setCurrentIndex(Main_DefaultThinIndex);
     ui_->Txt_Key->clear();
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(false);
 }
 
 void Frm_Main::Frm_LoadSettings() {
@@ -242,6 +304,12 @@ void Frm_Main::Frm_LoadSettings() {
     Cbo_Size[1]->setCurrentIndex(s.Height);
     Cbo_Size[2]->setCurrentIndex(s.Zoom);
     ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
+    // The extra frame's choices come back as saved (missing: off, the v2 page).
+    ui_->Chk_AnyNmea->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0") == "1");
+    const bool leaflet =
+        Cmn_ReadExtraSetting(Ps_inifile, Cmn_PageStyleSection, Cmn_PageStyleKey, Cmn_PageStyleV2) == Cmn_PageStyleLeaflet;
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(leaflet ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_GpxSection, Cmn_GpxKey, "0") == "1");
 }
 
 void Frm_Main::Opt_Select_Click(int index) {
@@ -258,6 +326,12 @@ void Frm_Main::Opt_Select_Click(int index) {
                                                           ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
     for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
+    // The extra frame: the reading of other receivers' logs is for the two GPS log modes; the
+    // page style and the GPX file follow the page options.
+    ui_->Chk_AnyNmea->setEnabled(index == 0 || index == 1);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Lbl_PageStyle), static_cast<QWidget*>(ui_->Cbo_PageStyle),
+                       static_cast<QWidget*>(ui_->Chk_Gpx)})
+        w->setEnabled(maps);
 }
 
 void Frm_Main::Opt_Cmn_Click() {
@@ -282,7 +356,12 @@ void Frm_Main::Cmd_Save_Click() {
     std::string zoom = Frm_S(Cbo_Size[2]->currentText());
     // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
     std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
-    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
+    const std::string anyNmea = ui_->Chk_AnyNmea->isChecked() ? "1" : "0";
+    const bool leaflet = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet);
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom,
+                      {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, anyNmea},
+                       {Cmn_PageStyleSection, Cmn_PageStyleKey, leaflet ? Cmn_PageStyleLeaflet : Cmn_PageStyleV2},
+                       {Cmn_GpxSection, Cmn_GpxKey, ui_->Chk_Gpx->isChecked() ? "1" : "0"}});
 }
 
 // The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
@@ -330,6 +409,12 @@ ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) con
     }
     r.Ani = ui_->Chk_Ani->isChecked() ? "1" : "0";
     r.Iti = ui_->Chk_Iti->isChecked() ? "1" : "0";
+    // The GPS log modes only: the other modes read no log.
+    r.AnyNmea = ui_->Chk_AnyNmea->isChecked() &&
+                (r.Mode == ConversionMode::GpsToImport || r.Mode == ConversionMode::GpsToPage);
+    r.PageStyle = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet) ? StoG_PageStyle::Leaflet
+                                                                                                  : StoG_PageStyle::V2;
+    r.WriteGpx = ui_->Chk_Gpx->isChecked();
     return r;
 }
 
@@ -344,10 +429,21 @@ std::vector<std::string> Frm_Main::Frm_DroppedFiles(const QMimeData* data) {
     return files;
 }
 
-void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) {
+void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) { Frm_Convert(Frm_DroppedFiles(dropped)); }
+
+void Frm_Main::Frame1_Choose() {
+    if (dropping_) return;
+    QString chosen = chooseFile();
+    if (chosen.isEmpty()) return;
+    chooseFolder_ = QFileInfo(chosen).absolutePath();
+    QByteArray native = QFile::encodeName(chosen);
+    Frm_Convert({std::string(native.constData(), static_cast<std::size_t>(native.size()))});
+}
+
+void Frm_Main::Frm_Convert(std::vector<std::string> files) {
     if (dropping_) return;  // the progress dialog lets events through; one drop at a time
     dropping_ = true;
-    ConversionRequest request = Frm_BuildRequest(Frm_DroppedFiles(dropped));
+    ConversionRequest request = Frm_BuildRequest(std::move(files));
     progress_.start();
     dispatch(request);
     progress_.finish();

@@ -5,6 +5,7 @@
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
+#include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ private:
 bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string& importPath,
                      const Main_PageNumbers& n, DispatchOutcome& outcome) {
     const StoG_PageOptions page =
-        StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin);
+        StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin, r.PageStyle);
     std::string markerPath;
     std::string pagePath;
     std::string kmlPath;
@@ -64,19 +65,31 @@ bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string
         if (!kml.finish(env, &kmlPath)) return false;
     }
     outcome.WrittenFiles = {pagePath, markerPath, kmlPath};
+    if (r.WriteGpx) {
+        std::string gpxPath;
+        if (!Gpx_Convert(env, markerPath, &gpxPath)) {
+            outcome.WrittenFiles.clear();
+            return false;
+        }
+        outcome.WrittenFiles.push_back(gpxPath);
+    }
     return true;
 }
 
 // The converters of one mode in order; false when one of them failed and reported it.
-bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome) {
+// passedOver: what the GPS log reading passed over, told under the completion message.
+bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome,
+                  std::string& passedOver) {
     std::string intermediatePath;
+    StoMI_LogReading reading;
+    reading.AnyReceiver = r.AnyNmea;
     switch (r.Mode) {
     case ConversionMode::GpsToImport:
-        if (!StoMI_Convert(env, inputPath, intermediatePath)) return false;
+        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return false;
         outcome.WrittenFiles = {intermediatePath};  // the import text is the product
         return true;
     case ConversionMode::GpsToPage: {
-        if (!StoMI_Convert(env, inputPath, intermediatePath)) return false;
+        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return false;
         // Mode 1 reads the page options only after its first step.
         if (!Main_PageAndKml(env, r, intermediatePath, Main_ReadPageNumbers(r), outcome)) return false;
         Cmn_DeleteFile(intermediatePath);
@@ -107,8 +120,9 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
             Cmn_ShowMessage(env, Cmn_MsgInputMissing, Plat_BoxStop);
             return outcome;
         }
-        if (!Main_RunMode(env, r, inputPath, outcome)) return outcome;
-        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation);
+        std::string passedOver;  // told under the completion message
+        if (!Main_RunMode(env, r, inputPath, outcome, passedOver)) return outcome;
+        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation, passedOver);
         outcome.Completed = true;
         return outcome;
     } catch (const Cmn_Failure& f) {

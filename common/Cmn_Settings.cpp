@@ -43,7 +43,8 @@ void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& wi
 }
 
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom) {
+                       const std::string& height, const std::string& zoom,
+                       const std::vector<Cmn_ExtraSetting>& extra) {
     const std::pair<const Cmn_SettingsEntry*, const std::string*> order[] = {
         {&Cmn_WidthEntry, &width}, {&Cmn_HeightEntry, &height}, {&Cmn_ZoomEntry, &zoom}, {&Cmn_KeyEntry, &key}};
     try {
@@ -53,9 +54,22 @@ void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string&
                 return;
             }
         }
+        for (const Cmn_ExtraSetting& more : extra) {
+            if (!Plat_WriteProfileString(more.section, more.key, more.value, path)) {
+                Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
+                return;
+            }
+        }
     } catch (const std::bad_alloc&) {
         Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }
+}
+
+std::string Cmn_ReadExtraSetting(const std::string& path, const char* section, const char* key,
+                                 const char* fallback) {
+    std::string value;
+    Cmn_ReadOne(path, {section, key, fallback}, value);
+    return value;
 }
 
 bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances) {

@@ -1,22 +1,24 @@
 #include "Bas_StoG.h"
 
+#include "Bas_Leaflet.h"
 #include "common/Cmn_Config.h"
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
 #include "platform/Plat_FileSystem.h"
 #include "common/Cmn_Output.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now) {
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir) {
     StoG_Paths p;
     std::string_view path = importPath;
     p.InputFileName = std::string(Plat_FileName(path));
     std::string base = p.InputFileName;
     std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
-    p.PagePath = std::string(Plat_DirPart(path)) + now.date + now.time + "_" + base + ".htm";
+    p.PagePath = Plat_OutputDirPart(path, outputDir) + now.date + now.time + "_" + base + ".htm";
     p.MarkerPath = p.PagePath.substr(0, p.PagePath.size() - 3) + "xml";
     p.MarkerFileName = std::string(Plat_FileName(p.MarkerPath));
     return p;
@@ -42,7 +44,7 @@ bool StoG_SmallDigits(std::string_view text, std::uint64_t& n) {
 // the general way can err (about 10^-9 on values below 10^6). Both ways round to the same
 // millionth, and Cmn_AppendPictureDeg6 would write it the same. Declines (false) any other
 // form, which then goes the general way with all its checks and failures.
-bool StoG_QuickDegrees(std::string& out, std::string_view d, std::string_view m, std::string_view s) {
+bool StoG_QuickDegrees(std::string& out, bool negative, std::string_view d, std::string_view m, std::string_view s) {
     std::uint64_t degrees = 0, minutes = 0, whole = 0, fraction = 0;
     std::size_t decimals = 0;
     const std::size_t dot = Cmn_FindShort(s, '.');
@@ -68,6 +70,8 @@ bool StoG_QuickDegrees(std::string& out, std::string_view d, std::string_view m,
     for (int i = 0; i < 6; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
     *--p = '.';
     for (std::uint64_t w = millionths / 1000000; w != 0; w /= 10) *--p = static_cast<char>('0' + w % 10);
+    // A value that is not zero rounds to at least 3 millionths here, so zero alone has no sign.
+    if (negative && millionths != 0) *--p = '-';
     out.append(p, end);
     return true;
 }
@@ -75,6 +79,13 @@ bool StoG_QuickDegrees(std::string& out, std::string_view d, std::string_view m,
 }  // namespace
 
 void StoG_AppendDegrees(std::string& out, std::string_view text) {
+    // A leading "-" is the sign of the whole coordinate (a position south or west): the minutes
+    // and seconds belong to the same side of zero as the degrees.
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    }
     std::size_t dot1 = Cmn_FindShort(text, '.');
     if (dot1 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view d = text.substr(0, dot1);
@@ -83,7 +94,7 @@ void StoG_AppendDegrees(std::string& out, std::string_view text) {
     if (dot2 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view m = rest.substr(0, dot2);
     std::string_view s = rest.substr(dot2 + 1);  // keeps its own decimal point
-    if (StoG_QuickDegrees(out, d, m, s)) return;
+    if (StoG_QuickDegrees(out, negative, d, m, s)) return;
     double dv = 0, mv = 0, sv = 0;
     if (!Cmn_ParseDecimal(d, dv) || !Cmn_ParseDecimal(m, mv) || !Cmn_ParseDecimal(s, sv))
         throw Cmn_Fault{Cmn_ErrTypeMismatch};
@@ -91,8 +102,10 @@ void StoG_AppendDegrees(std::string& out, std::string_view text) {
     double seconds = sv / 60 / 60;
     minutes = minutes + seconds;
     // Parts that are numbers each can still sum beyond any number: no such value is written.
-    if (!std::isfinite(dv + minutes)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    Cmn_AppendPictureDeg6(out, dv + minutes);
+    double v = dv + minutes;
+    if (!std::isfinite(v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    if (negative && v != 0) v = -v;  // no "-" before a value of zero
+    Cmn_AppendPictureDeg6(out, v);
 }
 
 std::string StoG_DmsToDegrees(std::string_view text) {
@@ -164,6 +177,50 @@ std::string StoG_MarkerLine(const TrackPoint& point) {
     StoG_MarkerLineTo(put, point, time);
     line.resize(count.size - 2);  // without its line end
     return line;
+}
+
+bool StoG_ReadMarkerLine(std::string_view line, TrackPoint& point) {
+    constexpr std::string_view kHead = "  <marker time=\"";
+    if (line.substr(0, kHead.size()) != kHead) return false;
+    std::string_view rest = line.substr(kHead.size());
+    // Takes the text up to the next quote and the fixed piece after it.
+    auto value = [&](std::string_view after) {
+        const std::size_t quote = rest.find('"');
+        if (quote == std::string_view::npos || rest.substr(quote + 1, after.size()) != after)
+            throw Cmn_Fault{Cmn_ErrTypeMismatch};
+        std::string_view v = rest.substr(0, quote);
+        rest = rest.substr(quote + 1 + after.size());
+        return v;
+    };
+    const std::string_view time = value(" lat=\"");
+    const std::string_view lat = value(" lng=\"");
+    const std::string_view lng = value("/>");
+    double ignored = 0;
+    if (!rest.empty() || !Cmn_ParseDecimal(lat, ignored) || !Cmn_ParseDecimal(lng, ignored))
+        throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    point.TimeDigits = Cmn_XmlUnescape(time);
+    point.Lat.assign(lat);
+    point.Lng.assign(lng);
+    return true;
+}
+
+std::string StoG_ClockText(std::string_view t) {
+    if (t.size() != 6 || !Cmn_AllDigits(t)) return std::string(t);
+    std::string out;
+    out.reserve(8);
+    out.append(t.substr(0, 2)).append(":").append(t.substr(2, 2)).append(":").append(t.substr(4, 2));
+    return out;
+}
+
+bool StoG_KeepsPoint(std::uint64_t index, std::uint64_t pointCount, std::uint64_t divisor) {
+    return index == 0 || index + 1 == pointCount || (divisor != 0 && index % divisor == 0);
+}
+
+std::uint64_t StoG_Divisor(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const StoG_TrackSummary& t,
@@ -303,7 +360,7 @@ bool StoG_IsWholeNumber(std::string_view text) {
 
 StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
                                       std::string ani, bool showMarks, bool showLine, std::string iti,
-                                      std::string thinDivisor) {
+                                      std::string thinDivisor, StoG_PageStyle style) {
     // These stand in the page's markup and script as they are: only numbers may. A list without
     // a selection leaves an empty size.
     const bool sizesFit = (width.empty() || Cmn_AllDigits(width)) && (height.empty() || Cmn_AllDigits(height));
@@ -319,12 +376,13 @@ StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::s
     o.ShowLine = showLine;
     o.Iti = std::move(iti);
     o.ThinDivisor = std::move(thinDivisor);
+    o.Style = style;
     return o;
 }
 
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
                   std::string& markerPath, std::string* pagePath, StoG_PointListener* listener) {
-    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now());
+    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now(), env.outputDir);
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
     if (listener) listener->begin(paths.MarkerPath);
@@ -355,8 +413,12 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation);
         return false;
     }
-    // Page step: a failure here loses the page only; the complete marker file stays.
+    // Page step: a failure here loses the page only; the complete marker file stays. The Leaflet
+    // page reads its points back from that file.
     return Cmn_WriteOutput(env, {{paths.PagePath}, {}, Plat_ProgressStep::Page}, [&](Cmn_Step& s) {
-        StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
+        if (options.Style == StoG_PageStyle::Leaflet)
+            Leaflet_WritePage(s.out(), options, track, paths.InputFileName, s.openInput(paths.MarkerPath));
+        else
+            StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
     });
 }

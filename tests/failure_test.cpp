@@ -49,6 +49,9 @@ const std::string kCsvInter = "20090715015709_e.csv.txt";
 const std::string kCsvMarker = "20090715015709_20090715015709_e.csv.xml";
 const std::string kCsvPage = "20090715015709_20090715015709_e.csv.htm";
 const std::string kCsvKml = "20090715015709_20090715015709_e.csv.kml";
+const std::string kLogGpx = "20090715015709_20090715015709_a.log.gpx";
+const std::string kTxtGpx = "20090715015709_t.gpx";
+const std::string kCsvGpx = "20090715015709_20090715015709_e.csv.gpx";
 
 const char* kFiller = "filler.bin";
 
@@ -71,6 +74,7 @@ struct FaultRow {
     std::int64_t freeBytes;   // DiskFull without one: bytes each file may take
     std::string box;
     std::set<std::string> left;
+    bool leafletAndGpx = false;  // the drop asks for the Leaflet page and a GPX file
 };
 
 const FaultRow kFaultRows[] = {
@@ -109,6 +113,12 @@ const FaultRow kFaultRows[] = {
     {"mode3_disk_full_in_the_marker_file", 3, Fault::DiskFull, "", 1, 1000, DiskFull(kCsvMarker), {"e.csv", kCsvInter}},
     {"mode3_disk_full_in_the_page", 3, Fault::DiskFull, "", 2, 2000, DiskFull(kCsvPage), {"e.csv", kCsvInter, kCsvMarker}},
     {"mode3_disk_full_in_the_kml", 3, Fault::DiskFull, "", 3, 5000, DiskFull(kCsvKml), {"e.csv", kCsvInter, kCsvMarker, kCsvPage}},
+    // The Leaflet page and the GPX file: a failed step loses its own file only.
+    {"mode1_leaflet_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}, true},
+    {"mode1_gpx_name_is_a_folder", 1, Fault::FolderAt, kLogGpx, 0, 0, FolderInTheWay(kLogGpx), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml, kLogGpx + "/"}, true},
+    {"mode2_gpx_name_is_a_folder", 2, Fault::FolderAt, kTxtGpx, 0, 0, FolderInTheWay(kTxtGpx), {"t.txt", kTxtMarker, kTxtPage, kTxtKml, kTxtGpx + "/"}, true},
+    {"mode2_disk_full_in_the_leaflet_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, true},
+    {"mode3_gpx_name_is_a_folder", 3, Fault::FolderAt, kCsvGpx, 0, 0, FolderInTheWay(kCsvGpx), {"e.csv", kCsvInter, kCsvMarker, kCsvPage, kCsvKml, kCsvGpx + "/"}, true},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -185,6 +195,10 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
             ConversionRequest r;
             r.DroppedFiles = {input};
             r.Mode = static_cast<ConversionMode>(row.mode);
+            if (row.leafletAndGpx) {
+                r.PageStyle = StoG_PageStyle::Leaflet;
+                r.WriteGpx = true;
+            }
             Main_DispatchDrop(env, r);
         },
         work.string(), unprivileged);
@@ -194,6 +208,16 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
     std::set<std::string> left = Entries(work);
     left.erase(kFiller);
     EXPECT_EQ(left, row.left);
+    // A marker file that stays is the complete one: its step ended before the failure.
+    for (const std::string& name : left) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+        const std::string marker = ReadFile((work / name).string());
+        EXPECT_EQ(marker.rfind("<markers>\r\n", 0), 0u) << name;
+        EXPECT_TRUE(marker.ends_with("\r\n</markers>\r\n")) << name;
+        std::size_t points = 0;
+        for (std::size_t at = marker.find("  <marker "); at != std::string::npos; at = marker.find("  <marker ", at + 1)) ++points;
+        EXPECT_EQ(points, 20u) << name;
+    }
     if (row.left.count(inputName)) {
         std::error_code ec;  // the unreadable input is made readable again to compare it
         fs::permissions(input, fs::perms::owner_read, fs::perm_options::add, ec);
@@ -277,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, KmlFaults, ::testing::ValuesIn(kKmlRows),
 
 // Saving the settings where they cannot go: one box "設定ファイル出力エラー" after the first refused
 // write, and nothing changed after it.
-enum class SettingsFault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWritableFile, PathIsAFolder };
+enum class SettingsFault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWritableFile, PathIsAFolder, FolderIsAFile };
 
 struct SettingsRow {
     const char* name;
@@ -296,6 +320,7 @@ const SettingsRow kSettingsRows[] = {
     {"read_only_folder_with_a_file_that_is_not", SettingsFault::ReadOnlyFolderWritableFile, kOldSettings, "",
      "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n"},
     {"settings_name_is_a_folder", SettingsFault::PathIsAFolder, nullptr, kSettingsError, nullptr},
+    {"settings_folder_is_a_file", SettingsFault::FolderIsAFile, nullptr, kSettingsError, nullptr},
 };
 
 void PrintTo(const SettingsRow& row, std::ostream* os) { *os << row.name; }
@@ -306,6 +331,7 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
     const SettingsRow& row = GetParam();
     ScratchDir scratch;
     const fs::path folder = scratch.path / "brackenfold";
+    const char* kNotAFolder = "not a folder";
     // Root writes through permission bits; a read-only tmpfs stops it where the row allows one.
     std::optional<SmallDisk> disk;
     const bool wholeFolderReadOnly = row.fault == SettingsFault::ReadOnlyFile || row.fault == SettingsFault::ReadOnlyFolder;
@@ -313,7 +339,8 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
         disk.emplace(folder);
         if (!disk->mounted()) disk.reset();
     }
-    fs::create_directories(folder);
+    if (row.fault == SettingsFault::FolderIsAFile) std::ofstream(folder, std::ios::binary) << kNotAFolder;
+    else fs::create_directories(folder);
     const std::string path = (folder / "Wayquill.ini").string();
     if (row.before) std::ofstream(path, std::ios::binary) << row.before;
 
@@ -337,6 +364,7 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
         unprivileged = true;
         break;
     case SettingsFault::PathIsAFolder: fs::create_directory(path); break;
+    case SettingsFault::FolderIsAFile: break;
     }
     if (unprivileged && RunningAsRoot() && !OthersCanReach(folder))
         GTEST_SKIP() << "the save runs as nobody, who cannot reach " << folder;
@@ -352,7 +380,10 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
     std::vector<std::string> want;
     if (!row.box.empty()) want.push_back(row.box);
     EXPECT_EQ(run.boxes, want);
-    if (row.fault == SettingsFault::PathIsAFolder) {
+    if (row.fault == SettingsFault::FolderIsAFile) {
+        EXPECT_EQ(ReadFile(folder.string()), kNotAFolder);
+        EXPECT_EQ(Entries(scratch.path), std::set<std::string>{"brackenfold"});
+    } else if (row.fault == SettingsFault::PathIsAFolder) {
         EXPECT_EQ(Entries(folder), std::set<std::string>{"Wayquill.ini/"});
         EXPECT_TRUE(Entries(path).empty());
     } else if (row.after) {

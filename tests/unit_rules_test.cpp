@@ -51,6 +51,25 @@ TEST(GpsLogRules, NmeaCoordinateBecomesDegreesMinutesSeconds) {
     for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoMI_Coordinate(b.nmea); }), b.number) << b.nmea;
 }
 
+TEST(GpsLogRules, SouthAndWestCarryASignBeforeTheDegrees) {
+    // The import coordinate of a position south or west, and what the track reading makes of it.
+    struct Case { const char* nmea; bool negative; const char* dms; const char* deg; } cases[] = {
+        {"3351.9000", true, "-33.51.54.00", "-33.865000"},
+        {"07400.3600", true, "-074.00.21.60", "-74.006000"},
+        {"3541.2345", false, "35.41.14.07", "35.687242"},
+        {"0030.0000", true, "-00.30.00.00", "-.500000"},
+        {"00000.0040", true, "-000.00.00.24", "-.000067"},
+        {"0000.0000", true, "00.00.00.00", ".000000"},  // zero has no side
+    };
+    for (const auto& c : cases) {
+        std::string source;
+        StoMI_SignedSource(source, c.nmea, c.negative);
+        const std::string dms = StoMI_Coordinate(source);
+        EXPECT_EQ(dms, c.dms) << c.nmea;
+        EXPECT_EQ(StoG_DmsToDegrees(dms), c.deg) << c.nmea;
+    }
+}
+
 TEST(GpsLogRules, TheWorkedGgaLine) {
     std::vector<std::string_view> fields;
     Cmn_Split("$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", ',', fields);
@@ -98,6 +117,15 @@ TEST(ExportRules, ThousandthsOfASecondBecomeDegreesMinutesSeconds) {
         {"18000000", "05.00.00.00"}, {"0", "00.00.00.00"}, {"128466123", "35.41.06.12"}, {"3599999", "00.59.60.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+    // South and west: the sign before the magnitude, which the track reading gives back whole.
+    struct Signed { const char* v; const char* dms; const char* deg; } signedCases[] = {
+        {"-128466000", "-35.41.06.00", "-35.685000"}, {"-503100000", "-139.45.00.00", "-139.750000"},
+        {"-1800000", "-00.30.00.00", "-.500000"}, {"+128466000", "35.41.06.00", "35.685000"},
+    };
+    for (const auto& c : signedCases) {
+        EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+        EXPECT_EQ(StoG_DmsToDegrees(MEtoG_Coordinate(c.v)), c.deg) << c.v;
+    }
     for (const char* bad : {"", "abc", "1e9", " 5", "12,5"}) EXPECT_EQ(FaultOf([&] { MEtoG_Coordinate(bad); }), 13) << bad;
 }
 
@@ -128,11 +156,15 @@ TEST(ExportRules, HeaderInShiftJisOrUtf8) {
 TEST(TrackReading, DegreesMinutesSecondsBecomeDecimalDegrees) {
     struct Case { const char* dms; const char* deg; } cases[] = {
         {"35.41.14.07", "35.687242"}, {"139.45.07.40", "139.752056"}, {"0.30.00.00", ".500000"},
-        {"35.41.60.00", "35.700000"}, {"005.12.20.74", "5.205761"}, {"-1.30.00.00", "-.500000"},
+        {"35.41.60.00", "35.700000"}, {"005.12.20.74", "5.205761"},
+        // A leading "-" signs the whole coordinate: south of the equator, west of Greenwich.
+        {"-1.30.00.00", "-1.500000"}, {"-33.51.54.00", "-33.865000"}, {"-0.30.00.00", "-.500000"},
+        {"-070.39.00.00", "-70.650000"}, {"-0.00.00.00", ".000000"}, {"+35.41.14.07", "35.687242"},
     };
     for (const auto& c : cases) EXPECT_EQ(StoG_DmsToDegrees(c.dms), c.deg) << c.dms;
     struct Bad { const char* dms; int number; } bad[] = {
         {"35", 5}, {"35.41", 5}, {"", 5}, {"a.41.14.07", 13}, {"35..14.07", 13}, {"35.41.14.07.1", 13}, {".41.1", 13},
+        {"-", 5}, {"-.41.14.07", 13}, {"--35.41.14.07", 13}, {"-+35.41.14.07", 13},
     };
     for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(b.dms); }), b.number) << b.dms;
     // Degrees and minutes near the largest number sum beyond it.
@@ -145,8 +177,9 @@ TEST(TrackReading, WholeNumberDegreesAgreeWithTheDoubles) {
     // The usual D.MM.SS.ss is converted in whole numbers; it must give exactly what the sum of
     // doubles gives, rounded by the picture, for every form it takes (0 to 2 decimals of a second,
     // minutes and seconds of 60 and more, leading zeros) and beside forms it leaves to the doubles.
-    auto byDoubles = [](int d, int m, const std::string& s) {
-        return Cmn_PictureDeg6(d + (m / 60.0 + std::stod(s) / 60 / 60));
+    auto byDoubles = [](int d, int m, const std::string& s, bool south = false) {
+        const double v = d + (m / 60.0 + std::stod(s) / 60 / 60);
+        return Cmn_PictureDeg6(south && v != 0 ? -v : v);
     };
     std::uint64_t seed = 12345;
     auto next = [&](int below) {
@@ -162,7 +195,9 @@ TEST(TrackReading, WholeNumberDegreesAgreeWithTheDoubles) {
         std::snprintf(s, sizeof s, forms[form], next(i % 11 == 0 ? 9999 : 60), next(form == 4 ? 1000 : form == 2 ? 100 : 10));
         const std::string text = std::to_string(d) + "." + (m < 10 ? "0" : "") + std::to_string(m) + "." + s;
         ASSERT_EQ(StoG_DmsToDegrees(text), byDoubles(d, m, s)) << text;
+        ASSERT_EQ(StoG_DmsToDegrees("-" + text), byDoubles(d, m, s, true)) << "-" << text;
     }
+    EXPECT_EQ(StoG_DmsToDegrees("-0.00.00.00"), ".000000");
     // The ten thousandths of a minute of a GPS log, as mode 1 writes them: the hundredths of a
     // second come near a half of a millionth of a degree, but never on one.
     for (int d : {0, 35, 139, 179})
@@ -225,6 +260,40 @@ TEST(OutputNames, PageAndMarkerNames) {
     EXPECT_EQ(GoogleEarth_FolderName("/gps/a.b.xml"), "a.b");
 }
 
+// The page writes width, height, zoom and divisor into its markup and script as they are, so
+// only the forms the dispatch derives pass: digits (sizes also empty, for a list without a
+// selection) and whole numbers; anything else is an invalid argument before a file is touched.
+TEST(PageOptions, OnlyNumbersReachThePage) {
+    struct Row { const char* width; const char* height; const char* zoom; const char* thin; bool ok; } rows[] = {
+        {"1200", "900", "7", "1", true},
+        {"", "", "18", "100", true},
+        {"100", "2000", "-3", "0", true},
+        {"12px", "900", "7", "1", false},
+        {"1200", "90 0", "7", "1", false},
+        {"1200", "900", "", "1", false},
+        {"1200", "900", "7", "", false},
+        {"1200", "900", "7.5", "1", false},
+        {"1200", "900", "7", "1); alert(1", false},
+        {"1200\"><script>", "900", "7", "1", false},
+        {"1200", "900", "-", "1", false},
+    };
+    for (const Row& r : rows) {
+        auto make = [&] { return StoG_MakePageOptions("k", r.width, r.height, r.zoom, "0", true, true, "0", r.thin); };
+        if (r.ok) {
+            const StoG_PageOptions o = make();
+            EXPECT_EQ(o.Width, r.width);
+            EXPECT_EQ(o.ThinDivisor, r.thin);
+        } else {
+            try {
+                make();
+                ADD_FAILURE() << r.width << " " << r.height << " " << r.zoom << " " << r.thin << " passed";
+            } catch (const Cmn_Failure& f) {
+                EXPECT_EQ(f.number(), 5);
+            }
+        }
+    }
+}
+
 TEST(KmlRules, MarkerValuesByQuotePositions) {
     GoogleEarth_Marker m;
     GoogleEarth_ParseMarkerLine("  <marker time=\"093015\" lat=\"35.687242\" lng=\"139.752056\"/>", m);
@@ -273,6 +342,12 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_TRUE(o.Request.ShowMarks);
     EXPECT_FALSE(o.Request.ShowLine);
     EXPECT_EQ(o.Files, (std::vector<std::string>{"a.log", "b.log"}));
+    EXPECT_FALSE(o.Request.AnyNmea);
+
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "--mode", "1", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
 
     ASSERT_TRUE(Cli_Parse({"x.log"}, Cli_DefaultRequest(), o, err));
     EXPECT_EQ(o.Request.Mode, ConversionMode::GpsToImport);
@@ -290,6 +365,19 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_EQ(o.Files, std::vector<std::string>{"--odd-name.log"});
 }
 
+TEST(CommandLine, PageStyleAndGpx) {
+    Cli_Options o;
+    std::string err;
+    ASSERT_TRUE(Cli_Parse({"--mode", "2", "a.txt"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+    EXPECT_FALSE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "3", "--page", "leaflet", "--gpx", "a.csv"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::Leaflet);
+    EXPECT_TRUE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "1", "--page=leaflet", "--page", "v2", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+}
+
 TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
     const std::vector<std::vector<std::string>> bad = {
         {"--info", "--line-only", "a"}, {"--marks-only", "--line-only", "a"}, {"--earth-times", "a"},
@@ -297,6 +385,9 @@ TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
         {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
         {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
         {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+        {"--page", "leaflet", "a"}, {"--gpx", "a"}, {"--mode", "1", "--page", "v3", "a"}, {"--mode", "1", "--page"},
+        {"--mode", "1", "--gpx=1", "a"},
+        {"--mode", "2", "--any-nmea", "a"}, {"--any-nmea", "--mode", "3", "a"}, {"--any-nmea=1", "a"},
     };
     for (const auto& args : bad) {
         Cli_Options o;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
-# the marker file and the KML, then the completion box.
+# the marker file and the KML, then the completion box. Then the same with the keyboard alone:
+# Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
+# display, and one line with status 1 when the display is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
@@ -16,8 +18,12 @@ cat >"$work/session.sh" <<'INNER'
 set -euo pipefail
 work=$1
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in"
+# No desktop's platform theme: the file dialog is Qt's own, the same on every machine.
+unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
+mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in" "$work/keys" "$work/gnss"
 cp samples/kyoto.log "$work/in/"
+cp samples/kyoto.log "$work/keys/"
+cp tests/golden/anynmea_mode0_santiago/input/santiago.nmea "$work/gnss/"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 fail() { echo "window_x11: $*" >&2; exit 1; }
@@ -49,7 +55,7 @@ xdotool mousemove --window "$win" 237 315 click 1
 sleep 0.5
 ini="$work/config/brackenfold/Wayquill.ini"
 [ -f "$ini" ] || fail "save wrote no settings file"
-printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n' | cmp - "$ini" ||
+printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n' | cmp - "$ini" ||
   fail "unexpected settings file"
 [ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
 
@@ -70,6 +76,53 @@ done
 if ls "$work/in"/*.txt >/dev/null 2>&1; then fail "the intermediate file stayed"; fi
 cmp samples/kyoto.log "$work/in/kyoto.log" || fail "the input changed"
 box_close "$box"
-echo "window_x11: refused second copy, save and a dragged log all worked"
+
+# The keyboard alone: Ctrl+O in the window, the path typed into the dialog's name field, Return.
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+xdotool key --window "$win" ctrl+o
+dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^変換するファイルを選択$' | head -n 1) ||
+  fail "Ctrl+O opened no file dialog"
+[ -n "$dialog" ] || fail "Ctrl+O opened no file dialog"
+sleep 0.5
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "$work/keys/kyoto.log"
+xdotool key Return
+box=$(box_wait) || fail "the chosen file showed no box"
+for ext in htm xml kml; do
+  ls "$work/keys"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "the chosen file gave no .$ext"
+done
+if ls "$work/keys"/*.txt >/dev/null 2>&1; then fail "the intermediate file of the chosen file stayed"; fi
+cmp samples/kyoto.log "$work/keys/kyoto.log" || fail "the chosen input changed"
+box_close "$box"
+
+# Another receiver's log ($GNGGA, south and west) with Chk_AnyNmea of the frame 拡張 checked.
+xdotool mousemove --window "$win" 26 423 click 1
+sleep 0.5
+./build/tests/gui/brackenfold_drag_source "$work/gnss/santiago.nmea" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+box=$(box_wait) || fail "the other receiver's log showed no box"
+marker=$(ls "$work/gnss"/*_*_santiago.nmea.xml 2>/dev/null) || fail "the other receiver's log gave no marker file"
+grep -q 'lat="-33.444508" lng="-70.653036"' "$marker" || fail "south and west did not come out negative"
+box_close "$box"echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard and another receiver's log all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
+
+# Without any display: --help and --version still answer; the window says so in one line, ends with 1.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime")
+"${nodisplay[@]}" ./build/app/brackenfold --help | grep -q '^Usage: brackenfold' || { echo "window_x11: --help failed" >&2; exit 1; }
+[ "$("${nodisplay[@]}" ./build/app/brackenfold --version)" = "brackenfold 1.09" ] ||
+  { echo "window_x11: --version failed" >&2; exit 1; }
+status=0
+err=$("${nodisplay[@]}" ./build/app/brackenfold 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] || { echo "window_x11: without a display the status is $status, not 1" >&2; exit 1; }
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [[ $err == "brackenfold: "* ]] ||
+  { echo "window_x11: without a display it said: $err" >&2; exit 1; }
+echo "window_x11: --help, --version and the missing display answered without one"
