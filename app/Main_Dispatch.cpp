@@ -38,6 +38,7 @@ public:
     Main_KmlListener(const ConversionRequest& r, std::string zoom) : r_(r), zoom_(std::move(zoom)) {}
     void begin(const std::string& markerPath) override { kml_.emplace(markerPath, r_.MarkEarth, r_.ShowMarks, r_.ShowLine, zoom_); }
     void point(const TrackPoint& p) override { kml_->add(p.TimeDigits, p.Lat, p.Lng); }
+    void abandon() override { kml_.reset(); }
     bool finish(Cmn_Env& env, std::string* kmlPath) { return kml_->finish(env, kmlPath); }
 
 private:

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Progress is told on every input line whose number is a multiple of this.
@@ -199,8 +200,11 @@ void Cmn_FailStep(Cmn_Step& step, const Cmn_Failure& failure);
 // number at the current input's line), Cmn_Failure (as it is) or lets Plat_IoError through.
 // Gives true when every output is complete and closed; false when the failure has been reported
 // and the step's outputs are deleted.
-template <typename Body>
-bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
+// The same, with `alongside()` called first when the step fails, before its box and its
+// clean-up: for work that went on beside the step and goes with it (the KML written in the
+// marker file's pass), so that the box finds the folder as if that work had never begun.
+template <typename Body, typename Alongside>
+bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body, Alongside&& alongside) {
     Cmn_Step step(env, plan);
     try {
         step.openOutputs();
@@ -208,13 +212,22 @@ bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
         step.commit();
         return true;
     } catch (const Cmn_Fault& fault) {
+        alongside();
         Cmn_FailStep(step, step.failureAt(fault));
     } catch (const Cmn_Failure& failure) {
+        alongside();
         Cmn_FailStep(step, failure);
     } catch (const Plat_IoError& error) {
+        alongside();
         Cmn_FailStep(step, Cmn_FromIoError(error));
     } catch (const std::bad_alloc&) {
+        alongside();
         Cmn_FailStep(step, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }
     return false;
+}
+
+template <typename Body>
+bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
+    return Cmn_WriteOutput(env, plan, std::forward<Body>(body), [] {});
 }

@@ -386,6 +386,9 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
     if (listener) listener->begin(paths.MarkerPath);
+    auto abandonAlongside = [listener] {
+        if (listener) listener->abandon();
+    };
 
     // Marker step: every accepted point goes to the marker file at once; the page needs only
     // the first point, the last point and the count. The old page goes first.
@@ -406,10 +409,11 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
             if (listener) listener->point(point);
         }
         s.out().writeLine("</markers>");
-    });
+    }, abandonAlongside);
     if (!marked) return false;
     if (track.PointCount == 0) {
         // The marker file stays, holding only its two lines.
+        abandonAlongside();
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation);
         return false;
     }
@@ -420,5 +424,5 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
             Leaflet_WritePage(s.out(), options, track, paths.InputFileName, s.openInput(paths.MarkerPath));
         else
             StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
-    });
+    }, abandonAlongside);
 }

@@ -101,6 +101,9 @@ public:
     // The marker file's path, once it is named and before any file is touched.
     virtual void begin(const std::string& markerPath) = 0;
     virtual void point(const TrackPoint& point) = 0;
+    // The marker file or the page failed, or there is no point: what was written alongside goes
+    // now, before the box.
+    virtual void abandon() = 0;
 };
 
 // Import text -> marker file and page beside it; markerPath is set before any file is touched.

@@ -111,32 +111,55 @@ TEST(KmlWriter, TheKmlWrittenWithTheMarkerFileIsTheKmlOfTheMarkerFile) {
 
 TEST(KmlWriter, AFailingMarkerFileOrPageLeavesNoKmlAndAnOldOneAsItWas) {
     // The KML is already being written when the marker file fails: 2000 points before the bad
-    // line take it past its buffer. Nothing of it may stay, nor of its line's scratch file, and
-    // an old KML of the name is left alone, as when the KML step never ran.
+    // line take it past its buffer. Nothing of it may stay, nor of its line's scratch file, not
+    // even while the box is shown, and an old KML of the name is left alone, as when the KML
+    // step never ran.
+    struct LookingSink : Plat_MessageSink {
+        std::filesystem::path dir;
+        std::vector<std::set<std::string>> seen;  // the folder while each box is shown
+        void show(const Plat_BoxMessage&) override {
+            std::set<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+            seen.push_back(names);
+        }
+    };
+    const std::string page = "20090715015709_t.htm", marker = "20090715015709_t.xml", kml = "20090715015709_t.kml";
     struct Case {
         const char* what;
         std::string input;
+        bool pageIsAFolder;
+        std::set<std::string> whileShown;
         std::set<std::string> left;
     } cases[] = {
-        {"a rejected line", ImportText(2000, PlainTime) + "not a line\r\n", {"t.txt", "20090715015709_t.kml"}},
-        {"a bad coordinate", ImportText(2000, PlainTime) + "12:00:00,35.41,139.45.07.40,17,/\r\n", {"t.txt", "20090715015709_t.kml"}},
-        {"no point at all", "\r\n  \r\n", {"t.txt", "20090715015709_t.xml", "20090715015709_t.kml"}},
+        {"a rejected line", ImportText(2000, PlainTime) + "not a line\r\n", false, {"t.txt", kml}, {"t.txt", kml}},
+        {"a bad coordinate", ImportText(2000, PlainTime) + "12:00:00,35.41,139.45.07.40,17,/\r\n", false,
+         {"t.txt", kml, "." + marker}, {"t.txt", kml}},
+        {"no point at all", "\r\n  \r\n", false, {"t.txt", marker, kml}, {"t.txt", marker, kml}},
+        {"the page's name is a folder", ImportText(2000, PlainTime), true, {"t.txt", marker, page, kml},
+         {"t.txt", marker, page, kml}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
         dir.write("t.txt", c.input);
-        dir.write("20090715015709_t.kml", "an old KML");
-        RecordingSink sink;
+        dir.write(kml, "an old KML");
+        if (c.pageIsAFolder) std::filesystem::create_directory(dir.path / page);
+        LookingSink sink;
+        sink.dir = dir.path;
         FixedClock clock;
         Cmn_Env env{sink, clock};
         ConversionRequest r;
         r.DroppedFiles = {dir.file("t.txt")};
         r.Mode = ConversionMode::ImportToPage;
         EXPECT_FALSE(Main_DispatchDrop(env, r).Completed) << c.what;
-        EXPECT_EQ(sink.boxes.size(), 1u) << c.what;
+        ASSERT_EQ(sink.seen.size(), 1u) << c.what;
+        // A partial marker file stands under its hidden temporary name ".NAME.random".
+        std::set<std::string> shown;
+        for (const std::string& name : sink.seen[0])
+            shown.insert(name[0] == '.' ? name.substr(0, name.rfind('.')) : name);
+        EXPECT_EQ(shown, c.whileShown) << c.what;
         std::set<std::string> left;
         for (const auto& e : std::filesystem::directory_iterator(dir.path)) left.insert(e.path().filename().string());
         EXPECT_EQ(left, c.left) << c.what;
-        EXPECT_EQ(ReadFile(dir.file("20090715015709_t.kml")), "an old KML") << c.what;
+        EXPECT_EQ(ReadFile(dir.file(kml)), "an old KML") << c.what;
     }
 }
