@@ -55,7 +55,7 @@ xdotool mousemove --window "$win" 237 315 click 1
 sleep 0.5
 ini="$work/config/brackenfold/Wayquill.ini"
 [ -f "$ini" ] || fail "save wrote no settings file"
-printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n' | cmp - "$ini" ||
+printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n' | cmp - "$ini" ||
   fail "unexpected settings file"
 [ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
 
@@ -111,7 +111,8 @@ xdotool mouseup 1
 box=$(box_wait) || fail "the other receiver's log showed no box"
 marker=$(ls "$work/gnss"/*_*_santiago.nmea.xml 2>/dev/null) || fail "the other receiver's log gave no marker file"
 grep -q 'lat="-33.444508" lng="-70.653036"' "$marker" || fail "south and west did not come out negative"
-box_close "$box"echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard and another receiver's log all worked"
+box_close "$box"
+echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard and another receiver's log all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
 
