@@ -27,7 +27,8 @@ struct Cmn_OutputPlan {
     Plat_ProgressStep step = Plat_ProgressStep::GpsLog;
 };
 
-// One output file of a step. The only code that creates, finishes or removes an output file.
+// One output file of a step: the only code that creates and finishes an output file, or removes
+// one that its step did not finish.
 class Cmn_OutputFile {
 public:
     // Deletes any old file of the name (failures ignored), then creates the file empty.
