@@ -2,11 +2,15 @@
 #include "app/Main_Dispatch.h"
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
+#include "common/Cmn_Texts.h"
+#include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -41,9 +45,25 @@ private:
     Cli_Progress& progress_;
 };
 
+// Scripts read the list of written files from stdout: when it could not be written (a full disk,
+// a closed pipe), that is said on stderr and the run fails, whatever was converted.
+int Cli_CheckedExit(int status) {
+    errno = 0;
+    std::cout.flush();
+    const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!lost) return status;
+    const int err = errno;
+    std::cerr << "brackenfold-cli: " << Cmn_MsgStdoutWriteError;
+    if (err != 0) std::cerr << " (" << std::strerror(err) << ")";
+    std::cerr << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C, kill and a closed terminal remove the half-written temporary files.
+    Plat_InstallInterruptHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     Cli_Options options;
     std::string error;
@@ -53,11 +73,11 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << Cli_UsageText;
-        return 0;
+        return Cli_CheckedExit(0);
     }
     if (options.Version) {
         std::cout << "brackenfold-cli 1.09\n";
-        return 0;
+        return Cli_CheckedExit(0);
     }
     Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);
     Cli_PrintingSink sink(progress);
@@ -77,5 +97,5 @@ int main(int argc, char** argv) {
         for (const std::string& written : outcome.WrittenFiles) std::cout << written << '\n';
         std::cout.flush();
     }
-    return allCompleted ? 0 : 1;
+    return Cli_CheckedExit(allCompleted ? 0 : 1);
 }

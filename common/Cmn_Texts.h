@@ -13,3 +13,6 @@ inline constexpr const char* Cmn_MsgInvalidInput = "入力ファイルのデー�
 // The two labels of the error report.
 inline constexpr const char* Cmn_ErrNumberLabel = "Err番号=";
 inline constexpr const char* Cmn_ErrContentLabel = "Err内容=";
+
+// The command line, when its list of written files could not be written to stdout.
+inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";
