@@ -1,7 +1,9 @@
 #include "Frm_Main.h"
 
 #include "app/Main_Lists.h"
+#include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
+#include "common/Cmn_Version.h"
 #include "ui_Frm_Main.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -31,14 +35,6 @@ QString Frm_Q(const std::string& s) { return QString::fromUtf8(s.data(), static_
 std::string Frm_S(const QString& s) {
     QByteArray b = s.toUtf8();
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-// Only blanks go, as the key box's own trim does; tabs and line breaks stay.
-std::string Frm_TrimSpaces(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -62,7 +58,6 @@ QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
 }
 
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
-    if (beforeBox) beforeBox();
     QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
                     QMessageBox::Ok, parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
@@ -92,11 +87,11 @@ Frm_ProgressSink::~Frm_ProgressSink() { delete dialog_; }
 
 QString Frm_ProgressSink::Frm_StepText(Plat_ProgressStep step) {
     switch (step) {
-    case Plat_ProgressStep::GpsLog: return QStringLiteral("GPSログを読み込んでいます");
-    case Plat_ProgressStep::ExportData: return QStringLiteral("Mapple Export Dataを読み込んでいます");
-    case Plat_ProgressStep::MarkerFile: return QStringLiteral("マーカーファイルを作成しています");
-    case Plat_ProgressStep::Page: return QStringLiteral("GoogleMaps表示ファイルを作成しています");
-    case Plat_ProgressStep::Kml: return QStringLiteral("KMLファイルを作成しています");
+    case Plat_ProgressStep::GpsLog: return QString::fromUtf8(Cmn_ProgressGpsLog);
+    case Plat_ProgressStep::ExportData: return QString::fromUtf8(Cmn_ProgressExportData);
+    case Plat_ProgressStep::MarkerFile: return QString::fromUtf8(Cmn_ProgressMarkerFile);
+    case Plat_ProgressStep::Page: return QString::fromUtf8(Cmn_ProgressPage);
+    case Plat_ProgressStep::Kml: return QString::fromUtf8(Cmn_ProgressKml);
     }
     return {};
 }
@@ -122,7 +117,7 @@ void Frm_ProgressSink::progress(Plat_ProgressStep step, std::uint64_t done, std:
     lastDrawn_.start();
     if (!dialog_) {
         dialog_ = new QProgressDialog(window_);
-        dialog_->setWindowTitle(QStringLiteral("処理中"));  // not the boxes' title: it is no message
+        dialog_->setWindowTitle(QString::fromUtf8(Cmn_ProgressTitle));  // not the boxes' title: it is no message
         dialog_->setCancelButton(nullptr);
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
@@ -135,7 +130,7 @@ void Frm_ProgressSink::progress(Plat_ProgressStep step, std::uint64_t done, std:
     int share = total == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
     if (total == 0) dialog_->setRange(0, 0);
     QString text = Frm_StepText(step);
-    if (total > 0) text += QStringLiteral("\n入力の %1% を読み込みました").arg(share / 10);
+    if (total > 0) text += QString::fromUtf8(Cmn_ProgressShare).arg(share / 10);
     dialog_->setLabelText(text);
     if (!dialog_->isVisible()) dialog_->show();
     dialog_->setValue(share);  // modal: also lets the dialog draw itself
@@ -145,11 +140,10 @@ void Frm_ProgressSink::progress(Plat_ProgressStep step, std::uint64_t done, std:
 // ---- The window ----
 
 QString Frm_Main::Frm_ApplyFont(QApplication& app) {
-    const QStringList wanted = {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
-                                QStringLiteral("Noto Sans CJK JP")};
     QString family;
     const QStringList installed = QFontDatabase::families();
-    for (const QString& w : wanted) {
+    for (const char* wantedName : Cmn_WindowFonts) {
+        const QString w = QString::fromUtf8(wantedName);
         if (installed.contains(w, Qt::CaseInsensitive)) {
             family = w;
             break;
@@ -166,18 +160,12 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
       env_{sink, clock, &progress_} {
     ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
-    Opt_Select[0] = ui_->Opt_Select_0;
-    Opt_Select[1] = ui_->Opt_Select_1;
-    Opt_Select[2] = ui_->Opt_Select_2;
-    Opt_Select[3] = ui_->Opt_Select_3;
-    Cbo_Size[0] = ui_->Cbo_Size_0;
-    Cbo_Size[1] = ui_->Cbo_Size_1;
-    Cbo_Size[2] = ui_->Cbo_Size_2;
-    Lbl_SizeLabel[0] = ui_->Lbl_SizeLabel_0;
-    Lbl_SizeLabel[1] = ui_->Lbl_SizeLabel_1;
-    Lbl_SizeLabel[2] = ui_->Lbl_SizeLabel_2;
-    Lbl_SizeLabel[3] = ui_->Lbl_SizeLabel_3;
-    Lbl_SizeLabel[4] = ui_->Lbl_SizeLabel_4;
+    setWindowTitle(Frm_Q(std::string(Cmn_WindowTitleStart) + Cmn_Version + Cmn_WindowTitleEnd));
+    std::ranges::copy(std::array{ui_->Opt_Select_0, ui_->Opt_Select_1, ui_->Opt_Select_2, ui_->Opt_Select_3}, Opt_Select);
+    std::ranges::copy(std::array{ui_->Cbo_Size_0, ui_->Cbo_Size_1, ui_->Cbo_Size_2}, Cbo_Size);
+    std::ranges::copy(std::array{ui_->Lbl_SizeLabel_0, ui_->Lbl_SizeLabel_1, ui_->Lbl_SizeLabel_2, ui_->Lbl_SizeLabel_3,
+                                 ui_->Lbl_SizeLabel_4},
+                      Lbl_SizeLabel);
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -265,17 +253,10 @@ void Frm_Main::Opt_Select_Click(int index) {
     ui_->Chk_MarkEarth->setChecked(false);
     for (int i = 0; i < 4; ++i) Lbl_SizeLabel[i]->setEnabled(maps);
     for (QComboBox* c : Cbo_Size) c->setEnabled(maps);
-    ui_->Txt_Key->setEnabled(maps);
-    ui_->Cmd_Save->setEnabled(maps);
-    ui_->Frame2->setEnabled(maps);
-    ui_->Opt_Cmn->setEnabled(maps);
-    ui_->Chk_Mark->setEnabled(maps);
-    ui_->Chk_Line->setEnabled(maps);
-    ui_->Frame3->setEnabled(maps);
-    ui_->Chk_Ani->setEnabled(maps);
-    ui_->Chk_Iti->setEnabled(maps);
-    ui_->Cbo_Del->setEnabled(maps);
-    ui_->Label2->setEnabled(maps);
+    const std::initializer_list<QWidget*> pageControls = {ui_->Txt_Key, ui_->Cmd_Save, ui_->Frame2, ui_->Opt_Cmn,
+                                                          ui_->Chk_Mark, ui_->Chk_Line, ui_->Frame3, ui_->Chk_Ani,
+                                                          ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
+    for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
 }
 
@@ -299,7 +280,8 @@ void Frm_Main::Cmd_Save_Click() {
     std::string width = Frm_S(Cbo_Size[0]->currentText());
     std::string height = Frm_S(Cbo_Size[1]->currentText());
     std::string zoom = Frm_S(Cbo_Size[2]->currentText());
-    std::string key = Frm_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText()));
+    // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
+    std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
     Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
 }
 
@@ -326,9 +308,9 @@ void Frm_Main::Txt_Key_LimitLength() {
 ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) const {
     ConversionRequest r;
     r.DroppedFiles = std::move(files);
-    r.Mode = 3;
+    r.Mode = ConversionMode::ExportToPage;
     for (int i = 0; i < 4; ++i) {
-        if (Opt_Select[i]->isChecked()) r.Mode = i;
+        if (Opt_Select[i]->isChecked()) r.Mode = static_cast<ConversionMode>(i);
     }
     r.Width = Frm_S(Cbo_Size[0]->currentText());
     r.Height = Frm_S(Cbo_Size[1]->currentText());
@@ -367,11 +349,8 @@ void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) {
     dropping_ = true;
     ConversionRequest request = Frm_BuildRequest(Frm_DroppedFiles(dropped));
     progress_.start();
-    auto* boxes = dynamic_cast<Frm_MessageBoxSink*>(&sink_);
-    if (boxes) boxes->beforeBox = [this] { progress_.finish(); };
     dispatch(request);
     progress_.finish();
-    if (boxes) boxes->beforeBox = nullptr;
     dropping_ = false;
 }
 

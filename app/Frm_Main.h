@@ -3,6 +3,7 @@
 // the drop on Frame1 that becomes one ConversionRequest for Main_DispatchDrop. Also the window's
 // answers to the platform questions: message boxes, progress and the single-instance lock.
 #include "app/Main_Dispatch.h"
+#include "common/Cmn_Settings.h"
 #include "platform/Plat_Instance.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_Progress.h"
@@ -41,8 +42,6 @@ public:
     static int Frm_Icon(int flags);
     static QString Frm_Text(const std::string& text);
     void setParentWindow(QWidget* window) { parent_ = window; }
-    // Called before each box, so that a running progress dialog steps aside.
-    std::function<void()> beforeBox;
 
 private:
     QPointer<QWidget> parent_;
@@ -68,6 +67,8 @@ public:
     void start();
     void finish();
     void progress(Plat_ProgressStep step, std::uint64_t done, std::uint64_t total) override;
+    // A box of the conversion is coming: the dialog goes, so the box is not hidden behind it.
+    void beforeBox() override { finish(); }
     QProgressDialog* dialog() const { return dialog_; }
     static QString Frm_StepText(Plat_ProgressStep step);
     static constexpr int Frm_ShowAfterMs = 500;
@@ -84,8 +85,8 @@ class Frm_Main : public QWidget {
     Q_OBJECT
 
 public:
-    // Start-up steps 2 to 8; the single-instance check comes first, in main(). settingsPath is the
-    // settings file (Ps_inifile).
+    // Builds the window, places it, selects the list defaults and reads the stored settings;
+    // the single-instance check comes first, in main(). settingsPath is the settings file (Ps_inifile).
     Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent = nullptr);
     ~Frm_Main() override;
 

@@ -14,31 +14,62 @@ std::string Main_WholeNumberText(const std::string& listText) {
     double v = 0;
     if (!Cmn_ParseDecimal(listText, v) || std::fabs(v) > 32767.5)
         throw Cmn_MakeFailure(Cmn_ErrTypeMismatch, {}, 0);
-    return Cmn_PlainNumber(std::nearbyint(v));  // halves to even, as whole-number conversion does
+    return Cmn_PlainNumber(Cmn_RoundHalfEven(v));  // halves to even, as whole-number conversion does
 }
 
 namespace {
 
+// Zoom and divisor from their list texts; read by each mode where its steps need them.
+struct Main_PageNumbers {
+    std::string Zoom;
+    std::string Thin;
+};
+
+Main_PageNumbers Main_ReadPageNumbers(const ConversionRequest& r) {
+    return {Main_WholeNumberText(r.ZoomText), Main_WholeNumberText(r.ThinText)};
+}
+
 // Runs the page and KML steps shared by modes 1 to 3.
 bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string& importPath,
-                     const std::string& zoom, const std::string& thin, DispatchOutcome& outcome) {
-    StoG_PageOptions page;
-    page.Key = r.Key;
-    page.Width = r.Width;
-    page.Height = r.Height;
-    page.Zoom = zoom;
-    page.Ani = r.Ani;
-    page.ShowMarks = r.ShowMarks;
-    page.ShowLine = r.ShowLine;
-    page.Iti = r.Iti;
-    page.ThinDivisor = thin;
+                     const Main_PageNumbers& n, DispatchOutcome& outcome) {
+    const StoG_PageOptions page =
+        StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin);
     std::string markerPath;
     std::string pagePath;
     if (!StoG_Convert(env, importPath, page, markerPath, &pagePath)) return false;
     std::string kmlPath;
-    if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, zoom, &kmlPath)) return false;
+    if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, n.Zoom, &kmlPath)) return false;
     outcome.WrittenFiles = {pagePath, markerPath, kmlPath};
     return true;
+}
+
+// The converters of one mode in order; false when one of them failed and reported it.
+bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome) {
+    std::string intermediatePath;
+    switch (r.Mode) {
+    case ConversionMode::GpsToImport:
+        if (!StoMI_Convert(env, inputPath, intermediatePath)) return false;
+        outcome.WrittenFiles = {intermediatePath};  // the import text is the product
+        return true;
+    case ConversionMode::GpsToPage: {
+        if (!StoMI_Convert(env, inputPath, intermediatePath)) return false;
+        // Mode 1 reads the page options only after its first step.
+        if (!Main_PageAndKml(env, r, intermediatePath, Main_ReadPageNumbers(r), outcome)) return false;
+        Cmn_DeleteFile(intermediatePath);
+        return true;
+    }
+    case ConversionMode::ImportToPage:
+        // The dropped file is the import text itself: nothing to delete.
+        return Main_PageAndKml(env, r, inputPath, Main_ReadPageNumbers(r), outcome);
+    case ConversionMode::ExportToPage: {
+        const Main_PageNumbers numbers = Main_ReadPageNumbers(r);
+        if (!MEtoG_Convert(env, inputPath, intermediatePath)) return false;
+        if (!Main_PageAndKml(env, r, intermediatePath, numbers, outcome)) return false;
+        Cmn_DeleteFile(intermediatePath);
+        return true;
+    }
+    }
+    throw Cmn_MakeFailure(Cmn_ErrInvalidArgument, {}, 0);  // no mode of the four
 }
 
 }  // namespace
@@ -52,37 +83,7 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
             Cmn_ShowMessage(env, Cmn_MsgInputMissing, Plat_BoxStop);
             return outcome;
         }
-        std::string intermediatePath;
-        switch (r.Mode) {
-        case 0:
-            if (!StoMI_Convert(env, inputPath, intermediatePath)) return outcome;
-            outcome.WrittenFiles = {intermediatePath};  // the import text is the product
-            break;
-        case 1: {
-            if (!StoMI_Convert(env, inputPath, intermediatePath)) return outcome;
-            // Mode 1 reads the page options only after its first step.
-            const std::string zoom = Main_WholeNumberText(r.ZoomText);
-            const std::string thin = Main_WholeNumberText(r.ThinText);
-            if (!Main_PageAndKml(env, r, intermediatePath, zoom, thin, outcome)) return outcome;
-            Cmn_DeleteFile(intermediatePath);
-            break;
-        }
-        case 2: {
-            const std::string zoom = Main_WholeNumberText(r.ZoomText);
-            const std::string thin = Main_WholeNumberText(r.ThinText);
-            // The dropped file is the import text itself: nothing to delete.
-            if (!Main_PageAndKml(env, r, inputPath, zoom, thin, outcome)) return outcome;
-            break;
-        }
-        default: {
-            const std::string zoom = Main_WholeNumberText(r.ZoomText);
-            const std::string thin = Main_WholeNumberText(r.ThinText);
-            if (!MEtoG_Convert(env, inputPath, intermediatePath)) return outcome;
-            if (!Main_PageAndKml(env, r, intermediatePath, zoom, thin, outcome)) return outcome;
-            Cmn_DeleteFile(intermediatePath);
-            break;
-        }
-        }
+        if (!Main_RunMode(env, r, inputPath, outcome)) return outcome;
         Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation);
         outcome.Completed = true;
         return outcome;
@@ -91,10 +92,10 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
         Cmn_ShowError(env, std::to_string(f.number()), f.description(), f.file(), f.line());
     } catch (const std::bad_alloc&) {
         outcome.WrittenFiles.clear();
-        Cmn_ShowError(env, "7", "メモリが不足しています。");
+        Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     } catch (const std::exception& e) {
         outcome.WrittenFiles.clear();
-        Cmn_ShowError(env, "51", std::string("内部エラーです。") + e.what());
+        Cmn_ShowError(env, std::to_string(Cmn_ErrInternal), std::string(Cmn_DescInternal) + e.what());
     }
     return outcome;
 }

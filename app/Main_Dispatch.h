@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
-using ConversionMode = int;  // 0 to 3: the index of the chosen Opt_Select button
+// The conversion chosen: the index of the checked Opt_Select button.
+enum class ConversionMode : int {
+    GpsToImport = 0,   // GPS-CS1K log -> Mapple import text
+    GpsToPage = 1,     // GPS-CS1K log -> page, marker file, KML
+    ImportToPage = 2,  // Mapple import text -> page, marker file, KML
+    ExportToPage = 3,  // Mapple export data -> page, marker file, KML
+};
 
 // The snapshot of one drop and of the option controls, as the window delivers them.
 struct ConversionRequest {
     std::vector<std::string> DroppedFiles;
-    ConversionMode Mode = 0;
+    ConversionMode Mode = ConversionMode::GpsToImport;
     std::string Width = "1200";   // list text, "100" to "2000"; empty without a selection
     std::string Height = "900";
     std::string ZoomText = "07";  // list text, "01" to "18"; empty without a selection

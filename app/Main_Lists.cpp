@@ -1,50 +1,29 @@
 #include "Main_Lists.h"
 
-#include <charconv>
-#include <cmath>
-#include <string_view>
-#include <system_error>
+#include "common/Cmn_Text.h"
 
-namespace {
-
-std::string Main_TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-// A decimal number with optional blanks around it, an optional sign, a fraction and an exponent.
-bool Main_ReadNumber(const std::string& text, double& value) {
-    std::string_view s(text);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    // from_chars also reads "inf" and "nan"; a stored size starts with a digit or a point.
-    if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return false;
-    if (negative) value = -value;
-    return true;
+std::string Main_ListEntry(const Main_ListRange& list, int index) {
+    std::string text = std::to_string(list.First + index * list.Step);
+    const auto width = static_cast<std::size_t>(list.Width);
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    return text;
 }
 
-double Main_RoundHalfEven(double x) {
-    double down = std::floor(x);
-    double rest = x - down;
-    if (rest > 0.5) return down + 1;
-    if (rest < 0.5) return down;
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+int Main_ListIndexOf(const Main_ListRange& list, std::string_view value) {
+    const std::size_t longest = Main_ListEntry(list, list.Count - 1).size();
+    if (!Cmn_AllDigits(value) || value.size() > longest) return -1;
+    if (value.size() > 1 && value[0] == '0' && list.Width < 2) return -1;
+    int n = 0;
+    for (char c : value) n = n * 10 + (c - '0');
+    if (n < list.First || (n - list.First) % list.Step != 0) return -1;
+    const int index = (n - list.First) / list.Step;
+    return index < list.Count ? index : -1;
 }
-
-}  // namespace
-
-std::string Main_SizeEntry(int index) { return std::to_string((index + 1) * 100); }
-std::string Main_ZoomEntry(int index) { return Main_TwoDigits(index + 1); }
-std::string Main_ThinEntry(int index) { return Main_TwoDigits(index + 1); }
 
 int Main_StoredIndex(const std::string& value, double divisor, int count, int fallback) {
     double number = 0;
-    if (!Main_ReadNumber(value, number)) return fallback;
-    double index = Main_RoundHalfEven(number / divisor - 1);
+    if (!Cmn_ReadNumber(value, number)) return fallback;
+    double index = Cmn_RoundHalfEven(number / divisor - 1);
     if (!(index >= 0 && index <= count - 1)) return fallback;
     return static_cast<int>(index);
 }

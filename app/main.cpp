@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brackenfold"));
-    QApplication::setDesktopFileName(QStringLiteral("brackenfold"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.brackenfold"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brackenfold.png")));
     Frm_Main::Frm_ApplyFont(app);
 

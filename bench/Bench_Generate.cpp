@@ -131,30 +131,29 @@ void Bench_Checksum(std::string& sentence) {
     sentence += "\r\n";
 }
 
-void Bench_LogRecord(std::string& out, const Bench_Fix& f) {
-    Bench_Clock c = Bench_UtcOf(f.second);
-    std::string s = "$GPGGA,";
+// hhmmss, `afterTime`, the latitude, ",N,", the longitude, ",E,": the start of both sentences.
+void Bench_TimeAndPosition(std::string& s, const Bench_Clock& c, const Bench_Fix& f, const char* afterTime) {
     Bench_Digits(s, c.hour, 2);
     Bench_Digits(s, c.minute, 2);
     Bench_Digits(s, c.second, 2);
-    s += ',';
+    s += afterTime;
     Bench_NmeaAngle(s, f.lat, 2);
     s += ",N,";
     Bench_NmeaAngle(s, f.lng, 3);
-    s += ",E,1,07,1.2,";
+    s += ",E,";
+}
+
+void Bench_LogRecord(std::string& out, const Bench_Fix& f) {
+    Bench_Clock c = Bench_UtcOf(f.second);
+    std::string s = "$GPGGA,";
+    Bench_TimeAndPosition(s, c, f, ",");
+    s += "1,07,1.2,";
     Bench_Digits(s, 40 + f.second % 17, 1);
     s += ".0,M,36.7,M,,0000";
     Bench_Checksum(s);
     out += s;
     s = "$GPRMC,";
-    Bench_Digits(s, c.hour, 2);
-    Bench_Digits(s, c.minute, 2);
-    Bench_Digits(s, c.second, 2);
-    s += ",A,";
-    Bench_NmeaAngle(s, f.lat, 2);
-    s += ",N,";
-    Bench_NmeaAngle(s, f.lng, 3);
-    s += ",E,";
+    Bench_TimeAndPosition(s, c, f, ",A,");
     Bench_Digits(s, f.speedTenthsKnot / 10, 1);
     s += '.';
     Bench_Digits(s, f.speedTenthsKnot % 10, 1);

@@ -3,18 +3,6 @@
 #include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
 
-namespace {
-
-bool Cli_SmallNumber(const std::string& value, int& n) {
-    if (!Cmn_AllDigits(value) || value.size() > 4) return false;
-    n = std::stoi(value);
-    return true;
-}
-
-std::string Cli_TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-}  // namespace
-
 const char* const Cli_UsageText =
     "使い方: brackenfold-cli [OPTIONS] FILE...\n"
     "Usage: brackenfold-cli [OPTIONS] FILE...\n"
@@ -56,24 +44,18 @@ ConversionRequest Cli_DefaultRequest(const std::string& settingsPath) {
     return r;
 }
 
-std::string Cli_SizeEntry(const std::string& value) {
-    if (value.empty() || value[0] == '0') return {};
-    int n = 0;
-    if (!Cli_SmallNumber(value, n) || n < 100 || n > 2000 || n % 100 != 0) return {};
-    return std::to_string(n);
+namespace {
+
+std::string Cli_ListEntry(const Main_ListRange& list, const std::string& value) {
+    const int index = Main_ListIndexOf(list, value);
+    return index < 0 ? std::string() : Main_ListEntry(list, index);
 }
 
-std::string Cli_ZoomEntry(const std::string& value) {
-    int n = 0;
-    if (value.size() > 2 || !Cli_SmallNumber(value, n) || n < 1 || n > 18) return {};
-    return Cli_TwoDigits(n);
-}
+}  // namespace
 
-std::string Cli_ThinEntry(const std::string& value) {
-    int n = 0;
-    if (value.size() > 3 || !Cli_SmallNumber(value, n) || n < 1 || n > 100) return {};
-    return Cli_TwoDigits(n);
-}
+std::string Cli_SizeEntry(const std::string& value) { return Cli_ListEntry(Main_SizeList, value); }
+std::string Cli_ZoomEntry(const std::string& value) { return Cli_ListEntry(Main_ZoomList, value); }
+std::string Cli_ThinEntry(const std::string& value) { return Cli_ListEntry(Main_ThinList, value); }
 
 bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& defaults, Cli_Options& o,
                std::string& error) {
@@ -129,7 +111,7 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
                 error = "--mode は 0, 1, 2, 3 のどれかです: " + value + " (--mode takes 0, 1, 2 or 3)";
                 return false;
             }
-            o.Request.Mode = value[0] - '0';
+            o.Request.Mode = static_cast<ConversionMode>(value[0] - '0');
         } else if (name == "--width") {
             if (!takeValue() || !entry(Cli_SizeEntry(value), o.Request.Width)) return false;
         } else if (name == "--height") {
@@ -165,7 +147,7 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         error = "--info は --line-only と同時に指定できません (the line has no markers to click)";
         return false;
     }
-    if (earthTimes && (o.Request.Mode == 0 || o.Request.Mode == 3)) {
+    if (earthTimes && (o.Request.Mode == ConversionMode::GpsToImport || o.Request.Mode == ConversionMode::ExportToPage)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's options, turned into the request the window would build.
 #include "app/Main_Dispatch.h"
+#include "common/Cmn_Settings.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "Cli_Progress.h"
 
+#include "common/Cmn_Texts.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -10,11 +12,11 @@ constexpr int kCells = 30;
 
 const char* Cli_StepName(Plat_ProgressStep step) {
     switch (step) {
-    case Plat_ProgressStep::GpsLog: return "GPSログ";
-    case Plat_ProgressStep::ExportData: return "エクスポートデータ";
-    case Plat_ProgressStep::MarkerFile: return "マーカーファイル";
-    case Plat_ProgressStep::Page: return "ページ";
-    case Plat_ProgressStep::Kml: return "KML";
+    case Plat_ProgressStep::GpsLog: return Cmn_StepGpsLog;
+    case Plat_ProgressStep::ExportData: return Cmn_StepExportData;
+    case Plat_ProgressStep::MarkerFile: return Cmn_StepMarkerFile;
+    case Plat_ProgressStep::Page: return Cmn_StepPage;
+    case Plat_ProgressStep::Kml: return Cmn_StepKml;
     }
     return "";
 }

@@ -3,6 +3,7 @@
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
 #include "common/Cmn_Texts.h"
+#include "common/Cmn_Version.h"
 #include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_MessageSink.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         return Cli_CheckedExit(0);
     }
     if (options.Version) {
-        std::cout << "brackenfold-cli 1.09\n";
+        std::cout << "brackenfold-cli " << Cmn_Version << "\n";
         return Cli_CheckedExit(0);
     }
     Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);

@@ -2,7 +2,6 @@
 // Common services: the two message boxes, file deletion and existence, and the numbered
 // failure that every converter reports.
 #include "platform/Plat_Clock.h"
-#include "platform/Plat_Instance.h"
 #include "platform/Plat_IoError.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_Progress.h"
@@ -18,8 +17,8 @@ struct Cmn_Env {
     Plat_ProgressSink* progress = nullptr;
 };
 
-// Failure numbers. 999 rejects an input; the others follow the conventions users know from the
-// original tool. File access gets numbers of its own, never errno, so they cannot collide.
+// Failure numbers. 999 rejects an input; the others are the numbers users of the tool know from
+// its boxes. File access gets numbers of its own, never errno, so they cannot collide.
 enum Cmn_ErrNumber : int {
     Cmn_ErrInvalidArgument = 5,
     Cmn_ErrIndexOutOfRange = 9,
@@ -33,6 +32,10 @@ enum Cmn_ErrNumber : int {
     Cmn_ErrPathNotFound = 76,
     Cmn_ErrRejectedInput = 999,
 };
+
+// Failures of the program itself, not of its files: memory ran out, or a fault of ours.
+inline constexpr int Cmn_ErrOutOfMemory = 7;
+inline constexpr int Cmn_ErrInternal = 51;
 
 // A failure with its number and its (Japanese) description; file and line say where, when known.
 class Cmn_Failure : public std::runtime_error {
@@ -75,25 +78,8 @@ void Cmn_DeleteFile(const std::string& path);
 // True when a file (not a folder) exists at the path.
 bool Cmn_FileExists(const std::string& path);
 
-// Tells the progress listener, if any, how far the reading of a step has come.
+// Tells the progress listener, if any, how far the reading of a step has come (Cmn_Input does,
+// on every Cmn_ProgressEvery-th line).
 inline void Cmn_Progress(Cmn_Env& env, Plat_ProgressStep step, std::uint64_t done, std::uint64_t total) {
     if (env.progress) env.progress->progress(step, done, total);
 }
-
-// ---- Settings file and single instance ----
-
-// The name of the settings file; Plat_SettingsPath says in which folder it lives.
-inline constexpr const char* Cmn_SettingsFileName = "Wayquill.ini";
-
-// Reads width, height, zoom and key from the settings file, each as stored (at most 254 bytes).
-// A missing value, an empty one or "ERROR" gives the fallback "2000", "1200", "18" or "".
-// Shows nothing and never fails; a value that cannot be read keeps what the caller put in.
-void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
-                      std::string& zoom);
-// Writes width, height, zoom and key in this order. Stops at the first write refused and shows
-// "設定ファイル出力エラー" (flags 16) once; success is silent.
-void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom);
-// True when no other copy of the window runs; otherwise shows "既に起動されています。" (flags 16)
-// and answers false once the box is closed. Ending the program is the caller's business.
-bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances);

@@ -50,6 +50,42 @@ bool Cmn_ParseDecimal(std::string_view text, double& value) {
     return true;
 }
 
+bool Cmn_ReadNumber(std::string_view s, double& value) {
+    s = Cmn_TrimSpaces(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // from_chars also reads "inf" and "nan"; a number starts with a digit or a point.
+    if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+double Cmn_RoundHalfEven(double x) {
+    const double down = std::floor(x);
+    const double rest = x - down;
+    double whole = down;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0)) whole = down + 1;
+    return whole == 0 ? std::copysign(0.0, x) : whole;  // -0.4 gives -0, as the library's rounding does
+}
+
+std::string_view Cmn_TrimSpaces(std::string_view text) {
+    std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    std::size_t e = text.find_last_not_of(' ');
+    return text.substr(b, e - b + 1);
+}
+
+std::string_view Cmn_Mid(std::string_view text, std::size_t start, std::size_t count) {
+    if (start > text.size()) return {};
+    return text.substr(start - 1, count);
+}
+
 namespace {
 
 // value x 10^decimals rounded to a whole number as to_chars rounds it: from the exact binary

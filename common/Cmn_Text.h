@@ -5,8 +5,13 @@
 #include <vector>
 
 // Reads a plain decimal number: optional sign, digits, optional "." and digits (no blanks, no
-// exponent). False for anything else, the empty text included.
+// exponent). False for anything else, the empty text included. The reading of every field.
 bool Cmn_ParseDecimal(std::string_view text, double& value);
+// Reads a number as a person may have stored it: blanks around it, an optional sign, digits with
+// an optional fraction and exponent ("1.2e3"); no "inf" or "nan". The reading of a setting.
+bool Cmn_ReadNumber(std::string_view text, double& value);
+// The whole number nearest to x, an exact half going to the even one (2.5 -> 2, 3.5 -> 4).
+double Cmn_RoundHalfEven(double x);
 // True when the text is one or more ASCII digits.
 bool Cmn_AllDigits(std::string_view text);
 
@@ -20,6 +25,11 @@ std::string Cmn_PictureDeg6(double value);
 void Cmn_AppendPicture00(std::string& out, double whole);
 void Cmn_AppendPicture00_00(std::string& out, double value);
 void Cmn_AppendPictureDeg6(std::string& out, double value);
+// "00" to "99", two characters each: the digits of n at Cmn_DigitPairs + 2 * n.
+inline constexpr char Cmn_DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 // Shortest plain decimal text of a value (7000 -> "7000").
 std::string Cmn_PlainNumber(double value);
 
@@ -30,6 +40,12 @@ inline std::size_t Cmn_FindShort(std::string_view text, char c) {
         if (text[i] == c) return i;
     return std::string_view::npos;
 }
+
+// The text without the blanks (only " ") at its start and end; tabs and line breaks stay.
+std::string_view Cmn_TrimSpaces(std::string_view text);
+// `count` characters from the 1-based position `start`, or what there is of them; a start past
+// the end gives the empty text. start must be 1 or more.
+std::string_view Cmn_Mid(std::string_view text, std::size_t start, std::size_t count);
 
 // Splits at every separator; an empty text yields no field at all, as the import rules expect.
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);

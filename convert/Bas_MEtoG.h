@@ -1,7 +1,7 @@
 #pragma once
 // Mapple export data (longitude, latitude in thousandths of a second of arc) to Mapple import text.
 #include "common/Bas_Cmn.h"
-#include "convert/Bas_StoMI.h"
+#include "convert/StoMI_ImportText.h"
 
 #include <string>
 #include <string_view>

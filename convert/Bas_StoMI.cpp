@@ -2,20 +2,17 @@
 
 #include "common/Cmn_Text.h"
 #include "platform/Plat_FileSystem.h"
-#include "platform/Plat_LineReader.h"
 #include "platform/Plat_LineWriter.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
 
 // True when the first field of the line is exactly "$GPGGA".
 bool StoMI_IsGga(std::string_view line) {
@@ -81,12 +78,6 @@ constexpr std::uint64_t StoMI_Low(std::size_t n) { return (std::uint64_t{1} << n
 // equals the general way's.
 constexpr std::size_t kQuickFractionMax = 8;
 
-// "00" to "99", two characters each.
-constexpr char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 constexpr bool StoMI_IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // UtcTime hhmmss[.sss] in bytes begin..end of the line, with a two-digit hour -> HH:MM:SS at p.
@@ -101,7 +92,7 @@ char* StoMI_QuickTime(std::string_view text, const StoMI_ByteMasks& m, std::size
     if (!StoMI_IsDigit(t[0]) || !StoMI_IsDigit(t[1])) return nullptr;
     int hour = (t[0] - '0') * 10 + (t[1] - '0') + 9;  // Japan Standard Time
     if (hour >= 24) hour -= 24;
-    std::memcpy(p, kTwoDigits + 2 * hour, 2);
+    std::memcpy(p, Cmn_DigitPairs + 2 * hour, 2);
     p[2] = ':';
     std::memcpy(p + 3, t + 2, 2);  // minutes and seconds as they stand
     p[5] = ':';
@@ -179,9 +170,9 @@ bool StoMI_RoundedHundredths(std::uint64_t n, std::uint64_t& hundredths) {
     p[0] = '.';
     std::memcpy(p + 1, text.data() + dot - 2, 2);  // MM
     p[3] = '.';
-    std::memcpy(p + 4, kTwoDigits + 2 * (hundredths / 100), 2);  // SS.ss
+    std::memcpy(p + 4, Cmn_DigitPairs + 2 * (hundredths / 100), 2);  // SS.ss
     p[6] = '.';
-    std::memcpy(p + 7, kTwoDigits + 2 * (hundredths % 100), 2);
+    std::memcpy(p + 7, Cmn_DigitPairs + 2 * (hundredths % 100), 2);
     return p + 9;
 }
 
@@ -219,17 +210,6 @@ std::size_t StoMI_QuickImportLine(std::string_view text, char* line) {
     return static_cast<std::size_t>(p - line);
 }
 
-std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now) {
-    std::string_view path = inputPath;
-    std::string out(Plat_DirPart(path));
-    out += now.date;
-    out += now.time;
-    out += '_';
-    out += Plat_FileName(path);
-    out += ".txt";
-    return out;
-}
-
 void StoMI_SplitGga(GgaRecord& gga, const std::vector<std::string_view>& fields) {
     if (fields.size() < 15) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
     std::string_view* slots[] = {&gga.SentenceId, &gga.UtcTime, &gga.Latitude, &gga.NorthSouth,
@@ -255,8 +235,7 @@ void StoMI_AppendJapanTime(std::string& out, std::string_view utcTime) {
     hour += 9;  // Japan Standard Time, no daylight saving
     if (hour >= 24) hour -= 24;
     // Two digits, the last two of a longer number.
-    out += static_cast<char>('0' + hour / 10 % 10);
-    out += static_cast<char>('0' + hour % 10);
+    out.append(Cmn_DigitPairs + 2 * (hour % 100), 2);
     out += ':';
     out += t.substr(t.size() - 4, 2);
     out += ':';

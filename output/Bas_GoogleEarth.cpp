@@ -3,20 +3,17 @@
 #include "common/Cmn_Config.h"
 #include "common/Cmn_Text.h"
 #include "platform/Plat_FileSystem.h"
-#include "platform/Plat_LineReader.h"
+#include "common/Cmn_Output.h"
 #include "platform/Plat_LineWriter.h"
 
-#include <optional>
 
 namespace {
 
-constexpr std::uint64_t kProgressEvery = 1 << 16;
-
-// VB's Mid with a checked length: a negative length is an invalid argument.
+// The quoted text between two quote positions; quotes in the wrong order give a negative
+// length, which is an invalid argument.
 std::string_view GoogleEarth_Mid(std::string_view text, long long start, long long length) {
     if (length < 0) throw Cmn_Fault{Cmn_ErrInvalidArgument};
-    if (start > static_cast<long long>(text.size())) return {};
-    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+    return Cmn_Mid(text, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
 }
 
 std::string GoogleEarth_Time(std::string_view t) {
@@ -110,104 +107,91 @@ void GoogleEarth_ParseMarkerLine(std::string_view line, GoogleEarth_Marker& mark
     marker.Lng = Cmn_XmlUnescape(lng);
 }
 
+namespace {
+
+void GoogleEarth_WriteHead(Plat_LineWriter& kml, const std::string& markerPath) {
+    const std::string Q = "\"";
+    kml.writeLine("<?xml version=" + Q + "1.0" + Q + " encoding=" + Q + "UTF-8" + Q + "?>");
+    kml.writeLine("<kml xmlns=" + Q + "http://earth.google.com/kml/2.0" + Q + ">");
+    kml.writeLine("<Folder>");
+    kml.writeLine("  <name>" + Cmn_XmlText(GoogleEarth_FolderName(markerPath)) + "</name>");
+    kml.writeLine("  <description>Tool Create By Pelliford(<a href=" + Q + Cmn_MakerHomePage + Q + ">Click!</a>)</description>");
+    kml.writeLine("  <Style id=" + Q + "yellow" + Q + ">");
+    kml.writeLine("    <LabelStyle id=" + Q + "yellow_label" + Q + ">");
+    kml.writeLine("      <color>ff00ffff</color>");
+    kml.writeLine("    </LabelStyle>");
+    kml.writeLine("    <LineStyle id=" + Q + "yellow_line" + Q + ">");
+    kml.writeLine("      <width>2</width>");
+    kml.writeLine("      <color>ff00ffff</color>");
+    kml.writeLine("    </LineStyle>");
+    kml.writeLine("  </Style>");
+}
+
+void GoogleEarth_WriteLineStart(Plat_LineWriter& kml, const std::string& lastLat, const std::string& lastLng,
+                                const std::string& zoom) {
+    kml.writeLine("  <Placemark>");
+    kml.writeLine("    <name>LineString</name>");
+    kml.writeLine("    <LookAt>");
+    kml.writeLine("      <longitude>" + Cmn_XmlText(lastLng) + "</longitude>");
+    kml.writeLine("      <latitude>" + Cmn_XmlText(lastLat) + "</latitude>");
+    kml.writeLine("      <range>" + Cmn_PlainNumber((GoogleEarth_Zoom(zoom) * 10000) * 1.5) + "</range>");
+    kml.writeLine("      <tilt>0</tilt>");
+    kml.writeLine("      <heading>0</heading>");
+    kml.writeLine("    </LookAt>");
+    kml.writeLine("    <styleUrl>#yellow</styleUrl>");
+    kml.writeLine("    <LineString>");
+    kml.writeLine("      <coordinates>");
+}
+
+void GoogleEarth_WriteLineEnd(Plat_LineWriter& kml) {
+    kml.writeLine("");
+    kml.writeLine("      </coordinates>");
+    kml.writeLine("    </LineString>");
+    kml.writeLine("  </Placemark>");
+}
+
+}  // namespace
+
 bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markEarth, bool showMarks,
                          bool showLine, const std::string& zoom, std::string* kmlPathOut) {
     const std::string kmlPath = GoogleEarth_KmlPath(markerPath);
     if (kmlPathOut) *kmlPathOut = kmlPath;
-    Cmn_DeleteFile(kmlPath);
-
-    std::optional<Plat_LineWriter> kml;
-    std::optional<Plat_LineReader> in;
-    auto fail = [&](const Cmn_Failure& failure) {
-        Cmn_ReportFailure(env, failure);
-        if (in) in->close();
-        if (kml) kml->abandon();
-        Cmn_DeleteFile(kmlPath);
-        return false;
-    };
-    std::uint64_t lineNo = 0;
-    try {
-        const std::string Q = "\"";
-        kml.emplace(kmlPath);
-        kml->writeLine("<?xml version=" + Q + "1.0" + Q + " encoding=" + Q + "UTF-8" + Q + "?>");
-        kml->writeLine("<kml xmlns=" + Q + "http://earth.google.com/kml/2.0" + Q + ">");
-        kml->writeLine("<Folder>");
-        kml->writeLine("  <name>" + Cmn_XmlText(GoogleEarth_FolderName(markerPath)) + "</name>");
-        kml->writeLine("  <description>Tool Create By Pelliford(<a href=" + Q + Cmn_MakerHomePage + Q + ">Click!</a>)</description>");
-        kml->writeLine("  <Style id=" + Q + "yellow" + Q + ">");
-        kml->writeLine("    <LabelStyle id=" + Q + "yellow_label" + Q + ">");
-        kml->writeLine("      <color>ff00ffff</color>");
-        kml->writeLine("    </LabelStyle>");
-        kml->writeLine("    <LineStyle id=" + Q + "yellow_line" + Q + ">");
-        kml->writeLine("      <width>2</width>");
-        kml->writeLine("      <color>ff00ffff</color>");
-        kml->writeLine("    </LineStyle>");
-        kml->writeLine("  </Style>");
-
+    return Cmn_WriteOutput(env, {{kmlPath}, {}, Plat_ProgressStep::Kml}, [&](Cmn_Step& s) {
+        Plat_LineWriter& kml = s.out();
+        GoogleEarth_WriteHead(kml, markerPath);
         // First pass: every marker line is parsed (a bad one fails the conversion even when no
         // marks are wanted) and gets its placemark.
+        const unsigned passes = showLine ? 2 : 1;
         GoogleEarth_Marker marker;
         GoogleEarth_PlacemarkTexts texts;
         std::string lastLat;
         std::string lastLng;
         std::string markRange;
-        in.emplace(markerPath);
-        const std::uint64_t total = in->fileSize() * (showLine ? 2 : 1);
         std::string_view line;
-        while (in->next(line)) {
-            lineNo = in->lineNumber();
+        Cmn_Input& marks = s.openInput(markerPath, 0, passes);
+        while (marks.next(line)) {
             if (line.find("time") == std::string_view::npos) continue;
             GoogleEarth_ParseMarkerLine(line, marker);
             lastLat = marker.Lat;
             lastLng = marker.Lng;
-            if (showMarks) {
-                if (markRange.empty()) markRange = Cmn_PlainNumber(GoogleEarth_Zoom(zoom) * 1000);
-                GoogleEarth_WriteMarkerPlacemark(*kml, marker, markEarth, markRange, texts);
-            }
-            if ((lineNo & (kProgressEvery - 1)) == 0) Cmn_Progress(env, Plat_ProgressStep::Kml, in->bytesConsumed(), total);
+            if (!showMarks) continue;
+            if (markRange.empty()) markRange = Cmn_PlainNumber(GoogleEarth_Zoom(zoom) * 1000);
+            GoogleEarth_WriteMarkerPlacemark(kml, marker, markEarth, markRange, texts);
         }
-        in->close();
-
         if (showLine) {
-            kml->writeLine("  <Placemark>");
-            kml->writeLine("    <name>LineString</name>");
-            kml->writeLine("    <LookAt>");
-            kml->writeLine("      <longitude>" + Cmn_XmlText(lastLng) + "</longitude>");
-            kml->writeLine("      <latitude>" + Cmn_XmlText(lastLat) + "</latitude>");
-            kml->writeLine("      <range>" + Cmn_PlainNumber((GoogleEarth_Zoom(zoom) * 10000) * 1.5) + "</range>");
-            kml->writeLine("      <tilt>0</tilt>");
-            kml->writeLine("      <heading>0</heading>");
-            kml->writeLine("    </LookAt>");
-            kml->writeLine("    <styleUrl>#yellow</styleUrl>");
-            kml->writeLine("    <LineString>");
-            kml->writeLine("      <coordinates>");
+            GoogleEarth_WriteLineStart(kml, lastLat, lastLng, zoom);
             // Second pass over the marker file, so the line's coordinates are never held in memory.
-            const std::uint64_t firstPass = in->fileSize();
-            in.emplace(markerPath);
-            while (in->next(line)) {
-                lineNo = in->lineNumber();
+            Cmn_Input& points = s.openInput(markerPath, 1, passes);
+            while (points.next(line)) {
                 if (line.find("time") == std::string_view::npos) continue;
                 GoogleEarth_ParseMarkerLine(line, marker);
                 Cmn_XmlTextTo(texts.lng, marker.Lng);
                 Cmn_XmlTextTo(texts.lat, marker.Lat);
-                kml->writeLine("      ", texts.lng, ",", texts.lat, ",0");
-                if ((lineNo & (kProgressEvery - 1)) == 0)
-                    Cmn_Progress(env, Plat_ProgressStep::Kml, firstPass + in->bytesConsumed(), total);
+                kml.writeLine("      ", texts.lng, ",", texts.lat, ",0");
             }
-            in->close();
-            kml->writeLine("");
-            kml->writeLine("      </coordinates>");
-            kml->writeLine("    </LineString>");
-            kml->writeLine("  </Placemark>");
+            GoogleEarth_WriteLineEnd(kml);
         }
-        kml->writeLine("</Folder>");
-        kml->writeLine("</kml>");
-        kml->close();
-        Cmn_Progress(env, Plat_ProgressStep::Kml, total, total);
-        return true;
-    } catch (const Cmn_Fault& bad) {
-        return fail(Cmn_MakeFailure(bad.number, markerPath, lineNo));
-    } catch (const Plat_IoError& e) {
-        return fail(Cmn_FromIoError(e));
-    }
+        kml.writeLine("</Folder>");
+        kml.writeLine("</kml>");
+    });
 }

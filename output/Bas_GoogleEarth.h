@@ -16,7 +16,8 @@ struct GoogleEarth_Marker {
 std::string GoogleEarth_KmlPath(const std::string& markerPath);
 std::string GoogleEarth_FolderName(const std::string& markerPath);
 
-// The first three quoted values of a marker line, found as the original tool found them.
+// The first three quoted values of a marker line: the texts between the first and second, third
+// and fourth, fifth and sixth double quotes, each search starting one past the previous hit.
 // Throws Cmn_Fault (5) when the quotes give a negative length.
 void GoogleEarth_ParseMarkerLine(std::string_view line, GoogleEarth_Marker& marker);
 

@@ -4,30 +4,10 @@
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
 #include "platform/Plat_FileSystem.h"
-#include "platform/Plat_LineReader.h"
+#include "common/Cmn_Output.h"
 
 #include <cmath>
-#include <optional>
-#include <vector>
-
-namespace {
-
-constexpr std::uint64_t kProgressEvery = 1 << 16;
-
-// VB's Mid: `count` characters from the 1-based `start`; past the end gives what is there.
-std::string_view StoG_Mid(std::string_view text, std::size_t start, std::size_t count) {
-    if (start > text.size()) return {};
-    return text.substr(start - 1, count);
-}
-
-std::string_view StoG_TrimSpaces(std::string_view text) {
-    std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    std::size_t e = text.find_last_not_of(' ');
-    return text.substr(b, e - b + 1);
-}
-
-}  // namespace
+#include <utility>
 
 StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now) {
     StoG_Paths p;
@@ -69,7 +49,7 @@ std::string StoG_DmsToDegrees(std::string_view text) {
 }
 
 StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
-    line = StoG_TrimSpaces(line);
+    line = Cmn_TrimSpaces(line);
     if (line.empty()) return StoG_LineKind::Skip;
     if (line.size() < 6 || line[2] != ':' || line[5] != ':') return StoG_LineKind::BadLine;
     // Fields are taken one by one, so a bad latitude fails before a missing fourth field.
@@ -83,9 +63,9 @@ StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
         return line.substr(start, line.find(',', start) - start);
     };
     std::string_view time = field(1);
-    point.TimeDigits.assign(StoG_Mid(time, 1, 2));
-    point.TimeDigits.append(StoG_Mid(time, 4, 2));
-    point.TimeDigits.append(StoG_Mid(time, 7, 2));
+    point.TimeDigits.assign(Cmn_Mid(time, 1, 2));
+    point.TimeDigits.append(Cmn_Mid(time, 4, 2));
+    point.TimeDigits.append(Cmn_Mid(time, 7, 2));
     // The point's texts keep their buffers from line to line.
     point.Lat.clear();
     StoG_AppendDegrees(point.Lat, field(2));
@@ -156,6 +136,27 @@ void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const StoG
     page.writeLine("</html>");
 }
 
+namespace {
+
+// The lines that put a plain marker on point `index` (a script expression): `pad` stands before
+// the first and the last line, `cont` before the continuation of the first.
+void StoG_WriteMarkerAt(Plat_LineWriter& page, std::string_view pad, std::string_view cont, std::string_view index) {
+    const std::string_view Q = "\"";
+    page.writeLine(pad, "var point = new GLatLng(parseFloat(markers[", index, "].getAttribute(", Q, "lat", Q, ")),");
+    page.writeLine(cont, "parseFloat(markers[", index, "].getAttribute(", Q, "lng", Q, ")));");
+    page.writeLine(pad, "map.addOverlay(new GMarker(point));");
+}
+
+// The same for a clickable marker that shows the point's time and position.
+void StoG_WriteInfoMarkerAt(Plat_LineWriter& page, std::string_view pad, std::string_view cont, std::string_view index) {
+    const std::string_view Q = "\"";
+    page.writeLine(pad, "point1 = new GLatLng(parseFloat(markers[", index, "].getAttribute(", Q, "lat", Q, ")),");
+    page.writeLine(cont, "parseFloat(markers[", index, "].getAttribute(", Q, "lng", Q, ")));");
+    page.writeLine(pad, "map.addOverlay(createMarker(point1, ", Q, "<BR>time=", Q, " + parseFloat(markers[", index, "].getAttribute(", Q, "time", Q, ")) + ", Q, "<BR>ido=", Q, " + parseFloat(markers[", index, "].getAttribute(", Q, "lat", Q, ")) + ", Q, "<BR>keido=", Q, " + parseFloat(markers[", index, "].getAttribute(", Q, "lng", Q, "))));");
+}
+
+}  // namespace
+
 void StoG_WriteMarkerScript(Plat_LineWriter& page, const std::string& iti, const std::string& thinDivisor,
                             std::uint64_t pointCount, const std::string& markerFileName) {
     const std::string Q = "\"";
@@ -170,38 +171,20 @@ void StoG_WriteMarkerScript(Plat_LineWriter& page, const std::string& iti, const
     page.writeLine("        GDownloadUrl(" + Q + Cmn_ScriptUrlText(markerFileName) + Q + ", function(data, responseCode) {");
     page.writeLine("          var xml = GXml.parse(data);");
     page.writeLine("          var markers = xml.documentElement.getElementsByTagName(" + Q + "marker" + Q + ");");
-    page.writeLine("          var point = new GLatLng(parseFloat(markers[0].getAttribute(" + Q + "lat" + Q + ")),");
-    page.writeLine("                                  parseFloat(markers[0].getAttribute(" + Q + "lng" + Q + ")));");
-    page.writeLine("          map.addOverlay(new GMarker(point));");
-    if (info) {
-        page.writeLine("          point1 = new GLatLng(parseFloat(markers[0].getAttribute(" + Q + "lat" + Q + ")),");
-        page.writeLine("                               parseFloat(markers[0].getAttribute(" + Q + "lng" + Q + ")));");
-        page.writeLine("          map.addOverlay(createMarker(point1, " + Q + "<BR>time=" + Q + " + parseFloat(markers[0].getAttribute(" + Q + "time" + Q + ")) + " + Q + "<BR>ido=" + Q + " + parseFloat(markers[0].getAttribute(" + Q + "lat" + Q + ")) + " + Q + "<BR>keido=" + Q + " + parseFloat(markers[0].getAttribute(" + Q + "lng" + Q + "))));");
-    }
+    StoG_WriteMarkerAt(page, "          ", "                                  ", "0");
+    if (info) StoG_WriteInfoMarkerAt(page, "          ", "                               ", "0");
     if (pointCount >= 3) {
         // Every point between the first and the last is a candidate, thinned by the divisor.
         page.writeLine("          for (var i = 1; i < " + count + " - 1; i++) {");
         page.writeLine("            if (i % " + thinDivisor + " == 0){");
-        page.writeLine("              var point = new GLatLng(parseFloat(markers[i].getAttribute(" + Q + "lat" + Q + ")),");
-        page.writeLine("                                      parseFloat(markers[i].getAttribute(" + Q + "lng" + Q + ")));");
-        page.writeLine("              map.addOverlay(new GMarker(point));");
-        if (info) {
-            page.writeLine("              point1 = new GLatLng(parseFloat(markers[i].getAttribute(" + Q + "lat" + Q + ")),");
-            page.writeLine("                              parseFloat(markers[i].getAttribute(" + Q + "lng" + Q + ")));");
-            page.writeLine("              map.addOverlay(createMarker(point1, " + Q + "<BR>time=" + Q + " + parseFloat(markers[i].getAttribute(" + Q + "time" + Q + ")) + " + Q + "<BR>ido=" + Q + " + parseFloat(markers[i].getAttribute(" + Q + "lat" + Q + ")) + " + Q + "<BR>keido=" + Q + " + parseFloat(markers[i].getAttribute(" + Q + "lng" + Q + "))));");
-        }
+        StoG_WriteMarkerAt(page, "              ", "                                      ", "i");
+        if (info) StoG_WriteInfoMarkerAt(page, "              ", "                              ", "i");
         page.writeLine("            }");
         page.writeLine("          }");
     }
     if (pointCount >= 2) {
-        page.writeLine("          var point = new GLatLng(parseFloat(markers[" + last + "].getAttribute(" + Q + "lat" + Q + ")),");
-        page.writeLine("                                  parseFloat(markers[" + last + "].getAttribute(" + Q + "lng" + Q + ")));");
-        page.writeLine("          map.addOverlay(new GMarker(point));");
-        if (info) {
-            page.writeLine("              point1 = new GLatLng(parseFloat(markers[" + last + "].getAttribute(" + Q + "lat" + Q + ")),");
-            page.writeLine("                              parseFloat(markers[" + last + "].getAttribute(" + Q + "lng" + Q + ")));");
-            page.writeLine("              map.addOverlay(createMarker(point1, " + Q + "<BR>time=" + Q + " + parseFloat(markers[" + last + "].getAttribute(" + Q + "time" + Q + ")) + " + Q + "<BR>ido=" + Q + " + parseFloat(markers[" + last + "].getAttribute(" + Q + "lat" + Q + ")) + " + Q + "<BR>keido=" + Q + " + parseFloat(markers[" + last + "].getAttribute(" + Q + "lng" + Q + "))));");
-        }
+        StoG_WriteMarkerAt(page, "          ", "                                  ", last);
+        if (info) StoG_WriteInfoMarkerAt(page, "              ", "                              ", last);
     }
     page.writeLine("        });");
 }
@@ -227,87 +210,82 @@ void StoG_WriteLineScript(Plat_LineWriter& page, const std::string& thinDivisor,
     page.writeLine("        });");
 }
 
+namespace {
+
+// The first point, the last point and the count: all the page takes from the track.
+void StoG_AddToSummary(StoG_TrackSummary& track, const TrackPoint& point) {
+    if (++track.PointCount == 1) {
+        track.FirstLat = point.Lat;
+        track.FirstLng = point.Lng;
+    }
+    track.LastLat.assign(point.Lat);
+    track.LastLng.assign(point.Lng);
+}
+
+// A whole number as the dispatch derives it from a list text: digits, a "-" before them allowed.
+bool StoG_IsWholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    return Cmn_AllDigits(text);
+}
+
+}  // namespace
+
+StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
+                                      std::string ani, bool showMarks, bool showLine, std::string iti,
+                                      std::string thinDivisor) {
+    // These stand in the page's markup and script as they are: only numbers may. A list without
+    // a selection leaves an empty size.
+    const bool sizesFit = (width.empty() || Cmn_AllDigits(width)) && (height.empty() || Cmn_AllDigits(height));
+    if (!sizesFit || !StoG_IsWholeNumber(zoom) || !StoG_IsWholeNumber(thinDivisor))
+        throw Cmn_MakeFailure(Cmn_ErrInvalidArgument, {}, 0);
+    StoG_PageOptions o;
+    o.Key = std::move(key);
+    o.Width = std::move(width);
+    o.Height = std::move(height);
+    o.Zoom = std::move(zoom);
+    o.Ani = std::move(ani);
+    o.ShowMarks = showMarks;
+    o.ShowLine = showLine;
+    o.Iti = std::move(iti);
+    o.ThinDivisor = std::move(thinDivisor);
+    return o;
+}
+
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
                   std::string& markerPath, std::string* pagePath) {
     const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now());
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
-    Cmn_DeleteFile(paths.PagePath);
-    Cmn_DeleteFile(paths.MarkerPath);
 
-    // Marker phase: every accepted point goes to the marker file at once; the page needs only
-    // the first point, the last point and the count.
+    // Marker step: every accepted point goes to the marker file at once; the page needs only
+    // the first point, the last point and the count. The old page goes first.
     StoG_TrackSummary track;
-    {
-        std::optional<Plat_LineWriter> marker;
-        std::optional<Plat_LineReader> in;
-        auto fail = [&](const Cmn_Failure& failure) {
-            Cmn_ReportFailure(env, failure);
-            if (in) in->close();
-            if (marker) marker->abandon();
-            Cmn_DeleteFile(paths.MarkerPath);
-            return false;
-        };
-        try {
-            marker.emplace(paths.MarkerPath);
-            marker->writeLine("<markers>");
-            in.emplace(importPath);
-            TrackPoint point;
-            std::string markerLine;
-            std::string scratch;
-            std::string_view line;
-            while (in->next(line)) {
-                StoG_LineKind kind;
-                try {
-                    kind = StoG_ParseLine(line, point);
-                } catch (const Cmn_Fault& bad) {
-                    return fail(Cmn_MakeFailure(bad.number, importPath, in->lineNumber()));
-                }
-                if (kind == StoG_LineKind::Skip) continue;
-                if (kind == StoG_LineKind::BadLine) {
-                    in->close();
-                    marker->abandon();
-                    Cmn_DeleteFile(paths.MarkerPath);
-                    Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrRejectedInput, importPath, in->lineNumber()));
-                    return false;
-                }
-                StoG_MarkerLine(point, markerLine, scratch);
-                marker->writeLine(markerLine);
-                if (++track.PointCount == 1) {
-                    track.FirstLat = point.Lat;
-                    track.FirstLng = point.Lng;
-                }
-                track.LastLat.assign(point.Lat);
-                track.LastLng.assign(point.Lng);
-                if ((in->lineNumber() & (kProgressEvery - 1)) == 0)
-                    Cmn_Progress(env, Plat_ProgressStep::MarkerFile, in->bytesConsumed(), in->fileSize());
-            }
-            Cmn_Progress(env, Plat_ProgressStep::MarkerFile, in->bytesConsumed(), in->fileSize());
-            in->close();
-            marker->writeLine("</markers>");
-            marker->close();
-        } catch (const Plat_IoError& e) {
-            return fail(Cmn_FromIoError(e));
+    const bool marked = Cmn_WriteOutput(env, {{paths.MarkerPath}, {paths.PagePath}, Plat_ProgressStep::MarkerFile},
+                                        [&](Cmn_Step& s) {
+        TrackPoint point;
+        std::string markerLine;
+        std::string scratch;
+        std::string_view line;
+        s.out().writeLine("<markers>");
+        Cmn_Input& in = s.openInput(importPath);
+        while (in.next(line)) {
+            const StoG_LineKind kind = StoG_ParseLine(line, point);
+            if (kind == StoG_LineKind::Skip) continue;
+            if (kind == StoG_LineKind::BadLine) throw Cmn_Fault{Cmn_ErrRejectedInput};
+            StoG_MarkerLine(point, markerLine, scratch);
+            s.out().writeLine(markerLine);
+            StoG_AddToSummary(track, point);
         }
-    }
-
+        s.out().writeLine("</markers>");
+    });
+    if (!marked) return false;
     if (track.PointCount == 0) {
         // The marker file stays, holding only its two lines.
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation);
         return false;
     }
-
-    std::optional<Plat_LineWriter> page;
-    try {
-        page.emplace(paths.PagePath);
-        StoG_WritePage(*page, options, track, paths.InputFileName, paths.MarkerFileName);
-        page->close();
-        Cmn_Progress(env, Plat_ProgressStep::Page, 1, 1);
-    } catch (const Plat_IoError& e) {
-        Cmn_ReportFailure(env, Cmn_FromIoError(e));
-        if (page) page->abandon();
-        Cmn_DeleteFile(paths.PagePath);
-        return false;
-    }
-    return true;
+    // Page step: a failure here loses the page only; the complete marker file stays.
+    return Cmn_WriteOutput(env, {{paths.PagePath}, {}, Plat_ProgressStep::Page}, [&](Cmn_Step& s) {
+        StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
+    });
 }

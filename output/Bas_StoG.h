@@ -36,7 +36,8 @@ void StoG_AppendDegrees(std::string& out, std::string_view text);
 std::string StoG_MarkerLine(const TrackPoint& point);
 void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch);
 
-// The options of the page, as the dispatch passes them.
+// The options of the page, as the dispatch passes them. Built by StoG_MakePageOptions only, which
+// checks them, so the page writer can write them as they are.
 struct StoG_PageOptions {
     std::string Key;
     std::string Width;
@@ -47,7 +48,19 @@ struct StoG_PageOptions {
     bool ShowLine = true;
     std::string Iti;  // "1": clickable information markers
     std::string ThinDivisor;
+
+private:
+    StoG_PageOptions() = default;
+    friend StoG_PageOptions StoG_MakePageOptions(std::string, std::string, std::string, std::string, std::string,
+                                                 bool, bool, std::string, std::string);
 };
+
+// The page options of one drop. Width and height are digits or empty (a list without a
+// selection), zoom and divisor whole numbers; anything else throws Cmn_Failure (5), since it
+// would stand in the page's markup and script as it is.
+StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
+                                      std::string ani, bool showMarks, bool showLine, std::string iti,
+                                      std::string thinDivisor);
 
 // What the page takes from the track.
 struct StoG_TrackSummary {

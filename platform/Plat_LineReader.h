@@ -56,12 +56,12 @@ private:
     bool fill();
 
     std::string path_;
-    int fd_ = -1;
+    std::string carry_;  // a line that spans two blocks
     Plat_Block block_;
+    int fd_ = -1;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool eof_ = false;
-    std::string carry_;  // a line that spans two blocks
     std::uint64_t lineNumber_ = 0;
     std::uint64_t consumed_ = 0;
     std::uint64_t size_ = 0;

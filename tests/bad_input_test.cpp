@@ -232,7 +232,7 @@ TEST_P(BadInputs, TheRulesMessageAndNothingLost) {
             }
             ConversionRequest r;
             r.DroppedFiles = {input};
-            r.Mode = row.mode;
+            r.Mode = static_cast<ConversionMode>(row.mode);
             r.Iti = "1";
             Main_DispatchDrop(env, r);
         },

@@ -52,7 +52,7 @@ TEST(Dispatch, AFolderOrAMissingPathGetsTheMissingFileMessage) {
         Drop d;
         ConversionRequest r;
         r.DroppedFiles = {path};
-        r.Mode = 1;
+        r.Mode = ConversionMode::GpsToPage;
         d.run(r);
         ASSERT_EQ(d.sink.boxes.size(), 1u) << path;
         EXPECT_EQ(d.sink.boxes[0].text, "入力ファイルが存在しない");
@@ -69,8 +69,6 @@ TEST(Dispatch, EachModeLeavesItsProductsAndNothingElse) {
         {2, "t.txt", kImport, {"20090715015709_t.htm", "20090715015709_t.kml", "20090715015709_t.xml", "t.txt"}},
         {3, "e.csv", kExport, {"20090715015709_20090715015709_e.csv.htm", "20090715015709_20090715015709_e.csv.kml",
                                "20090715015709_20090715015709_e.csv.xml", "e.csv"}},
-        {7, "e.csv", kExport, {"20090715015709_20090715015709_e.csv.htm", "20090715015709_20090715015709_e.csv.kml",
-                               "20090715015709_20090715015709_e.csv.xml", "e.csv"}},  // beyond 3 runs mode 3
     };
     for (const auto& c : cases) {
         ScratchDir dir;
@@ -78,7 +76,7 @@ TEST(Dispatch, EachModeLeavesItsProductsAndNothingElse) {
         Drop d;
         ConversionRequest r;
         r.DroppedFiles = {in};
-        r.Mode = c.mode;
+        r.Mode = static_cast<ConversionMode>(c.mode);
         DispatchOutcome o = d.run(r);
         EXPECT_TRUE(o.Completed) << c.mode;
         ASSERT_EQ(d.sink.boxes.size(), 1u) << c.mode;
@@ -88,6 +86,25 @@ TEST(Dispatch, EachModeLeavesItsProductsAndNothingElse) {
         EXPECT_EQ(ReadFile(in), c.content);
         for (const std::string& w : o.WrittenFiles) EXPECT_TRUE(std::filesystem::exists(w)) << w;
         EXPECT_EQ(o.WrittenFiles.size(), c.mode == 0 ? 1u : 3u);
+    }
+}
+
+// A mode value outside the four (a request built by other code than the window's or the command
+// line's) runs no converter at all, rather than passing for one of them.
+TEST(Dispatch, AModeOutsideTheFourIsAnInvalidArgumentAndWritesNothing) {
+    for (int mode : {-1, 4, 7}) {
+        ScratchDir dir;
+        std::string in = dir.write("e.csv", kExport);
+        Drop d;
+        ConversionRequest r;
+        r.DroppedFiles = {in};
+        r.Mode = static_cast<ConversionMode>(mode);
+        DispatchOutcome o = d.run(r);
+        EXPECT_FALSE(o.Completed) << mode;
+        ASSERT_EQ(d.sink.boxes.size(), 1u) << mode;
+        EXPECT_EQ(d.sink.boxes[0].text, "Err番号=5\r\nErr内容=プロシージャの呼び出し、または引数が不正です。") << mode;
+        EXPECT_EQ(Names(dir), std::vector<std::string>{"e.csv"}) << mode;
+        EXPECT_TRUE(o.WrittenFiles.empty()) << mode;
     }
 }
 
@@ -103,7 +120,7 @@ TEST(Dispatch, AnEmptyZoomListFailsOnlyWhereThePageOptionsAreRead) {
         Drop d;
         ConversionRequest r;
         r.DroppedFiles = {dir.write(c.input, c.content)};
-        r.Mode = c.mode;
+        r.Mode = static_cast<ConversionMode>(c.mode);
         r.ZoomText = "";
         DispatchOutcome o = d.run(r);
         EXPECT_EQ(o.Completed, c.completed) << c.mode;
@@ -121,7 +138,7 @@ TEST(Dispatch, OptionsReachThePageAndTheKmlAsDerived) {
     Drop d;
     ConversionRequest r;
     r.DroppedFiles = {dir.write("t.txt", kImport)};
-    r.Mode = 2;
+    r.Mode = ConversionMode::ImportToPage;
     r.ZoomText = "07";
     r.ThinText = "01";
     r.Key = "  my key\r\n";
@@ -145,7 +162,7 @@ TEST(Dispatch, AFailedKmlStepKeepsTheIntermediateAndThePage) {
     Drop d;
     ConversionRequest r;
     r.DroppedFiles = {dir.write("a.log", kLog)};
-    r.Mode = 1;
+    r.Mode = ConversionMode::GpsToPage;
     DispatchOutcome o = d.run(r);
     EXPECT_FALSE(o.Completed);
     ASSERT_EQ(d.sink.boxes.size(), 1u);
@@ -172,7 +189,7 @@ TEST(Dispatch, FailuresOfThePageStepByPhase) {
         Drop d;
         ConversionRequest r;
         r.DroppedFiles = {dir.write("a.log", kLog)};
-        r.Mode = 1;
+        r.Mode = ConversionMode::GpsToPage;
         EXPECT_FALSE(d.run(r).Completed);
         ASSERT_EQ(d.sink.boxes.size(), 1u);
         EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")", 0), 0u)
@@ -201,7 +218,7 @@ TEST(Dispatch, AnImportTextThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
         Drop d;
         ConversionRequest r;
         r.DroppedFiles = {dir.write(c.input, c.content)};
-        r.Mode = c.mode;
+        r.Mode = static_cast<ConversionMode>(c.mode);
         EXPECT_FALSE(d.run(r).Completed);
         ASSERT_EQ(d.sink.boxes.size(), 1u);
         EXPECT_EQ(d.sink.boxes[0].text, "Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")");
@@ -224,7 +241,7 @@ TEST(Dispatch, ProgressIsToldWhileALongLogIsReadAndEndsAtTheWholeFile) {
     d.env.progress = &recorder;
     ConversionRequest r;
     r.DroppedFiles = {dir.write("long.log", log)};
-    r.Mode = 1;
+    r.Mode = ConversionMode::GpsToPage;
     ASSERT_TRUE(d.run(r).Completed);
     std::vector<Plat_ProgressStep> steps;
     std::size_t midway = 0;

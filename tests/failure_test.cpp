@@ -2,6 +2,7 @@
 // folder, an unreadable input, an input that vanishes after the existence test, a disk that fills
 // up in each phase, and settings that cannot be saved. Each row states the one box shown and every
 // entry left in the folder.
+#include "common/Cmn_Settings.h"
 #include "output/Bas_GoogleEarth.h"
 #include "platform/Plat_LineWriter.h"
 #include "tests/fault_support.h"
@@ -183,7 +184,7 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
             Cmn_Env env{sink, row.fault == Fault::VanishingInput ? static_cast<Plat_Clock&>(vanishing) : fixed};
             ConversionRequest r;
             r.DroppedFiles = {input};
-            r.Mode = row.mode;
+            r.Mode = static_cast<ConversionMode>(row.mode);
             Main_DispatchDrop(env, r);
         },
         work.string(), unprivileged);

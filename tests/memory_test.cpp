@@ -130,7 +130,7 @@ const Converter kConverters[] = {
     {"marker file and page", "track.txt", "", ImportLine,
      [](Cmn_Env& env, const std::string& path) {
          std::string markerPath;
-         StoG_PageOptions options{"", "1200", "900", "7", "1", true, true, "1", "1"};
+         const StoG_PageOptions options = StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1");
          return StoG_Convert(env, path, options, markerPath);
      }},
     {"GPS log", "gps.log", "@Sonygps/ver1.0/wgs-84", LogRecord,

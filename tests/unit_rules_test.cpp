@@ -225,7 +225,7 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     ASSERT_TRUE(Cli_Parse({"--mode", "1", "--zoom", "7", "--thin", "5", "--width=300", "--key", " k ", "--pan",
                            "--info", "--earth-times", "--marks-only", "a.log", "b.log"},
                           Cli_DefaultRequest(), o, err)) << err;
-    EXPECT_EQ(o.Request.Mode, 1);
+    EXPECT_EQ(o.Request.Mode, ConversionMode::GpsToPage);
     EXPECT_EQ(o.Request.ZoomText, "07");
     EXPECT_EQ(o.Request.ThinText, "05");
     EXPECT_EQ(o.Request.Width, "300");
@@ -239,7 +239,7 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_EQ(o.Files, (std::vector<std::string>{"a.log", "b.log"}));
 
     ASSERT_TRUE(Cli_Parse({"x.log"}, Cli_DefaultRequest(), o, err));
-    EXPECT_EQ(o.Request.Mode, 0);
+    EXPECT_EQ(o.Request.Mode, ConversionMode::GpsToImport);
     EXPECT_EQ(o.Request.Width, "1200");
     EXPECT_EQ(o.Request.ZoomText, "07");
     EXPECT_EQ(o.Request.ThinText, "01");

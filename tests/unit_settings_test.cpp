@@ -3,6 +3,7 @@
 #include "app/Main_Lists.h"
 #include "cli/Cli_Options.h"
 #include "common/Bas_Cmn.h"
+#include "common/Cmn_Settings.h"
 #include "common/Cmn_Texts.h"
 #include "platform/Plat_Profile.h"
 #include "platform/Plat_SettingsPath.h"

@@ -3,6 +3,7 @@
 // values within their 254 bytes; saving keeps every value the file could hold and changes no other
 // setting.
 #include "common/Bas_Cmn.h"
+#include "common/Cmn_Settings.h"
 #include "platform/Plat_Profile.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -193,7 +193,7 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
 
     ConversionRequest r;
     r.DroppedFiles = {input};
-    r.Mode = mode;
+    r.Mode = static_cast<ConversionMode>(mode);
     ChooseOptions(r, Hash(data, size));
     ChooseSizes(Hash(data, size));
     RecordingSink sink;

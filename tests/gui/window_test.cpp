@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(f.dispatched.size(), std::size_t(1));
         const ConversionRequest& r = f.dispatched[0];
         QCOMPARE(r.DroppedFiles, std::vector<std::string>{log});
-        QCOMPARE(r.Mode, 1);
+        QCOMPARE(r.Mode, ConversionMode::GpsToPage);
         QCOMPARE(r.Width, std::string("100"));
         QCOMPARE(r.Height, std::string("2000"));
         QCOMPARE(r.ZoomText, std::string("18"));

@@ -1,0 +1,133 @@
+#pragma once
+// The one frame every converter writes through: it clears and creates the outputs, owns their
+// line writers and the input being read, tells progress, and cleans up after a failure in one
+// order. A converter hands it a plan (what it writes) and a body (its algorithm: read a line,
+// build a line, write it) and only throws when something is wrong.
+#include "common/Bas_Cmn.h"
+#include "platform/Plat_LineReader.h"
+#include "platform/Plat_LineWriter.h"
+
+#include <cstdint>
+#include <deque>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Progress is told on every input line whose number is a multiple of this.
+inline constexpr std::uint64_t Cmn_ProgressEvery = 1 << 16;
+
+// What one writing step writes. It is also what stays after a failure: a failed step loses
+// exactly its own outputs (partial or not); the names in clearFirst are only deleted before
+// it starts, and every file completed by an earlier step stays as it is.
+struct Cmn_OutputPlan {
+    std::vector<std::string> outputs;     // created in this order, each after deleting an old file of its name
+    std::vector<std::string> clearFirst;  // deleted before the outputs are created
+    Plat_ProgressStep step = Plat_ProgressStep::GpsLog;
+};
+
+// One output file of a step. The only code that creates, finishes or removes an output file.
+class Cmn_OutputFile {
+public:
+    // Deletes any old file of the name (failures ignored), then creates the file empty.
+    // Throws Plat_IoError when it cannot be created.
+    void open(const std::string& path);
+    Plat_LineWriter& lines() { return *writer_; }
+    const std::string& path() const { return path_; }
+    // Writes out what is buffered and closes; throws Plat_IoError when anything could not be written.
+    void commit();
+    // Closes without reporting and deletes the file (it may be partial).
+    void discard();
+
+private:
+    std::string path_;
+    std::optional<Plat_LineWriter> writer_;
+};
+
+// The input of a step, read line by line. Progress goes out before a line is handed on, so the
+// lines a converter passes over count as much as the ones it uses, and once more at the end.
+// A file read in several passes (pass 0 .. passes - 1) tells its progress over all of them.
+class Cmn_Input {
+public:
+    Cmn_Input(Cmn_Env& env, Plat_ProgressStep step, const std::string& path, unsigned pass, unsigned passes);
+    // The next line without its line end; false at the end of the file. Throws Plat_IoError.
+    bool next(std::string_view& line) {
+        if (!reader_.next(line)) {
+            tell();
+            return false;
+        }
+        if ((reader_.lineNumber() & (Cmn_ProgressEvery - 1)) == 0) tell();
+        return true;
+    }
+    // The number of the line last given, counted from 1; it stays after the end and the close.
+    std::uint64_t lineNumber() const { return reader_.lineNumber(); }
+    const std::string& path() const { return reader_.path(); }
+    void close() { reader_.close(); }
+
+private:
+    void tell();
+
+    Cmn_Env& env_;
+    Plat_ProgressStep step_;
+    Plat_LineReader reader_;
+    std::uint64_t before_;  // bytes of the passes before this one
+    std::uint64_t total_;
+};
+
+// What the body of a step works with.
+class Cmn_Step {
+public:
+    Cmn_Step(Cmn_Env& env, const Cmn_OutputPlan& plan) : env_(env), plan_(plan) {}
+    Cmn_Env& env() { return env_; }
+    // The line writer of the plan's outputs[i].
+    Plat_LineWriter& out(std::size_t i = 0) { return files_[i].lines(); }
+    // Opens an input (a further pass over the same file, or another file), closing the one before.
+    // Throws Plat_IoError when it cannot be opened.
+    Cmn_Input& openInput(const std::string& path, unsigned pass = 0, unsigned passes = 1);
+    // The failure a Cmn_Fault stands for: its number at the current input's line.
+    Cmn_Failure failureAt(const Cmn_Fault& fault) const;
+
+    // Run by Cmn_WriteOutput only.
+    void openOutputs();
+    void commit();
+    void cleanUp();
+
+private:
+    Cmn_Env& env_;
+    const Cmn_OutputPlan& plan_;
+    std::deque<Cmn_OutputFile> files_;  // keeps every file in its place while more are opened
+    std::optional<Cmn_Input> in_;
+};
+
+// Reports a failure of a step and cleans up after it, in the one order of every converter.
+// A rejected input (999) is our own verdict on a complete file: its clean-up comes first, so the
+// box speaks of a state already settled. Any other failure is reported first: the box is modal,
+// the user reads it while the files are still as the failure left them, and only when it is
+// closed are they closed and deleted.
+void Cmn_FailStep(Cmn_Step& step, const Cmn_Failure& failure);
+
+// Runs one writing step: clears, creates the outputs in order, runs body(step), closes the
+// input and commits the outputs (a step without input then tells its progress as done). In the body a converter throws Cmn_Fault (a bad line: its
+// number at the current input's line), Cmn_Failure (as it is) or lets Plat_IoError through.
+// Gives true when every output is complete and closed; false when the failure has been reported
+// and the step's outputs are deleted.
+template <typename Body>
+bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
+    Cmn_Step step(env, plan);
+    try {
+        step.openOutputs();
+        body(step);
+        step.commit();
+        return true;
+    } catch (const Cmn_Fault& fault) {
+        Cmn_FailStep(step, step.failureAt(fault));
+    } catch (const Cmn_Failure& failure) {
+        Cmn_FailStep(step, failure);
+    } catch (const Plat_IoError& error) {
+        Cmn_FailStep(step, Cmn_FromIoError(error));
+    } catch (const std::bad_alloc&) {
+        Cmn_FailStep(step, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
+    }
+    return false;
+}

@@ -1,0 +1,65 @@
+#include "Cmn_Settings.h"
+
+#include "Cmn_Texts.h"
+#include "platform/Plat_Profile.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+struct Cmn_SettingsEntry {
+    const char* section;
+    const char* key;
+    const char* fallback;
+};
+
+constexpr Cmn_SettingsEntry Cmn_WidthEntry{"WIDTH", "SIZE", "2000"};
+constexpr Cmn_SettingsEntry Cmn_HeightEntry{"HEIGHT", "SIZE", "1200"};
+constexpr Cmn_SettingsEntry Cmn_ZoomEntry{"ZOOM", "SIZE", "18"};
+constexpr Cmn_SettingsEntry Cmn_KeyEntry{"KEY", "KEY", ""};
+
+// The read asks for "ERROR" as its default through a buffer of 255 bytes.
+constexpr const char* Cmn_SettingsMissing = "ERROR";
+constexpr std::size_t Cmn_SettingsBuffer = 255;
+
+void Cmn_ReadOne(const std::string& path, const Cmn_SettingsEntry& entry, std::string& out) {
+    try {
+        out = Plat_GetProfileString(entry.section, entry.key, Cmn_SettingsMissing, Cmn_SettingsBuffer, path);
+    } catch (...) {
+        // A value that cannot be read keeps what the caller put in; the fallback below applies.
+    }
+    if (out.empty() || out == Cmn_SettingsMissing) out = entry.fallback;
+}
+
+}  // namespace
+
+void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
+                      std::string& zoom) {
+    Cmn_ReadOne(path, Cmn_WidthEntry, width);
+    Cmn_ReadOne(path, Cmn_HeightEntry, height);
+    Cmn_ReadOne(path, Cmn_ZoomEntry, zoom);
+    Cmn_ReadOne(path, Cmn_KeyEntry, key);
+}
+
+void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
+                       const std::string& height, const std::string& zoom) {
+    const std::pair<const Cmn_SettingsEntry*, const std::string*> order[] = {
+        {&Cmn_WidthEntry, &width}, {&Cmn_HeightEntry, &height}, {&Cmn_ZoomEntry, &zoom}, {&Cmn_KeyEntry, &key}};
+    try {
+        for (const auto& [entry, value] : order) {
+            if (!Plat_WriteProfileString(entry->section, entry->key, *value, path)) {
+                Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
+    }
+}
+
+bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances) {
+    if (!instances.anotherInstanceRunning()) return true;
+    Cmn_ShowMessage(env, Cmn_MsgAlreadyRunning, Plat_BoxStop);
+    return false;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The settings file (width, height, zoom and key between runs) and the single-instance check.
+#include "common/Bas_Cmn.h"
+#include "platform/Plat_Instance.h"
+
+#include <string>
+
+
+// The name of the settings file; Plat_SettingsPath says in which folder it lives.
+inline constexpr const char* Cmn_SettingsFileName = "Wayquill.ini";
+
+// Reads width, height, zoom and key from the settings file, each as stored (at most 254 bytes).
+// A missing value, an empty one or "ERROR" gives the fallback "2000", "1200", "18" or "".
+// Shows nothing and never fails; a value that cannot be read keeps what the caller put in.
+void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
+                      std::string& zoom);
+// Writes width, height, zoom and key in this order. Stops at the first write refused and shows
+// "設定ファイル出力エラー" (flags 16) once; success is silent.
+void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
+                       const std::string& height, const std::string& zoom);
+// True when no other copy of the window runs; otherwise shows "既に起動されています。" (flags 16)
+// and answers false once the box is closed. Ending the program is the caller's business.
+bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances);
