@@ -278,7 +278,7 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
     StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
-bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath, Plat_OutputFile* hold) {
     std::vector<std::string_view> fields;
     GgaRecord gga;
     ImportRecord record;
@@ -305,5 +305,5 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
             out.writeLine(line);
         }
     };
-    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::GpsLog, isHeader, convertLine);
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::GpsLog, isHeader, convertLine, hold);
 }

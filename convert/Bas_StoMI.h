@@ -16,7 +16,10 @@ struct GgaRecord {
 };
 
 // GPS-CS1K log -> Mapple import text beside it. outputPath is set before any file is touched.
-bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath);
+// With `hold`, the text is not put under outputPath but handed over there, hidden (the
+// intermediate file of a longer conversion).
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                   Plat_OutputFile* hold = nullptr);
 
 // The quick way of the usual "$GPGGA" line: writes its import line (without line end) into
 // `line`, which has room for StoMI_QuickLineMax bytes, and gives its length; gives 0, having

@@ -193,7 +193,7 @@ TEST_P(OldOutputThatCannotBeReplaced, FailsAndKeepsIt) {
             Cmn_Env env{sink, clock};
             ConversionRequest r;
             r.DroppedFiles = {(dir / input).string()};
-            r.Mode = row.mode;
+            r.Mode = static_cast<ConversionMode>(row.mode);
             Main_DispatchDrop(env, r);
         },
         dir.string(), true);

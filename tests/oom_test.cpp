@@ -102,7 +102,7 @@ void Drop(const Case& c, const fs::path& dir, Plat_MessageSink& sink, long failA
     Cmn_Env env{sink, clock};
     ConversionRequest r;
     r.DroppedFiles = {(dir / c.input).string()};
-    r.Mode = c.mode;
+    r.Mode = static_cast<ConversionMode>(c.mode);
     gCounted.store(0);
     gFailAt.store(failAt);
     Main_DispatchDrop(env, r);
