@@ -14,8 +14,9 @@ inline constexpr const char* Cmn_SettingsFileName = "Wayquill.ini";
 // Shows nothing and never fails; a value that cannot be read keeps what the caller put in.
 void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
                       std::string& zoom);
-// Writes width, height, zoom and key in this order. Stops at the first write refused and shows
-// "設定ファイル出力エラー" (flags 16) once; success is silent.
+// Writes width, height, zoom and key (new sections in this order) in one replacement of the file,
+// which stays the owner's alone (Plat_WriteProfileStrings). A refused write shows
+// "設定ファイル出力エラー" (flags 16) once and leaves the file as it was; success is silent.
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
                        const std::string& height, const std::string& zoom);
 // True when no other copy of the window runs; otherwise shows "既に起動されています。" (flags 16)
