@@ -100,6 +100,10 @@ public:
     void Frame1_OLEDragDrop(const QMimeData* dropped);
     // Where a drop's request goes; Main_DispatchDrop unless replaced (tests record it).
     std::function<void(const ConversionRequest&)> dispatch;
+    // What closing the window while a conversion runs does: by default, as SIGTERM, the
+    // conversion's hidden temporary files are removed and the program ends at once, without a
+    // completion message (tests replace it).
+    std::function<void()> endDuringConversion;
 
     Frm_ProgressSink& progressSink() { return progress_; }
 
@@ -109,6 +113,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Opt_Select_Click(int index);

@@ -1,6 +1,7 @@
 // brackenfold: the window.
 #include "app/Frm_Main.h"
 #include "common/Bas_Cmn.h"
+#include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
 #include "platform/Plat_SettingsPath.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // SIGINT, SIGTERM and SIGHUP during a conversion take its hidden temporary files with them.
+    Plat_InstallInterruptHandlers();
     QApplication::setApplicationName(QStringLiteral("brackenfold"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.brackenfold"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brackenfold.png")));

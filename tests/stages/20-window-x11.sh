@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
-# the marker file and the KML, then the completion box.
+# the marker file and the KML, then the completion box. Then a large log is dragged and the window
+# gets SIGTERM while it converts: it ends with 143 and leaves only the input in the folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
   xvfb xauth xdotool
-if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ]; then
+if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ] ||
+   [ ! -x build/bench/brackenfold-bench-gen ]; then
   cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build --target brackenfold brackenfold_drag_source
+  cmake --build build --target brackenfold brackenfold_drag_source brackenfold-bench-gen
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,7 +32,7 @@ box_close() {
   fail "the box did not close"
 }
 
-./build/app/brackenfold & pids+=($!)
+./build/app/brackenfold & winpid=$!; pids+=($winpid)
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
 [ -n "$win" ] || fail "the window did not open"
 sleep 1
@@ -70,6 +72,32 @@ done
 if ls "$work/in"/*.txt >/dev/null 2>&1; then fail "the intermediate file stayed"; fi
 cmp samples/kyoto.log "$work/in/kyoto.log" || fail "the input changed"
 box_close "$box"
-echo "window_x11: refused second copy, save and a dragged log all worked"
+
+# SIGTERM while a large log converts: the window ends with 143, its hidden temporary files go,
+# and no file is left under a final name.
+mkdir -p "$work/big"
+./build/bench/brackenfold-bench-gen log 200M "$work/big/big.log"
+cp "$work/big/big.log" "$work/big.copy"
+./build/tests/gui/brackenfold_drag_source "$work/big/big.log" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+for _ in $(seq 200); do
+  ls -A "$work/big" | grep -q '^\.' && break
+  sleep 0.05
+done
+ls -A "$work/big" | grep -q '^\.' || fail "the large drop wrote no temporary file"
+kill -TERM "$winpid"
+status=0
+wait "$winpid" || status=$?
+[ "$status" = 143 ] || fail "the window ended with $status after SIGTERM, not 143"
+[ "$(ls -A "$work/big")" = big.log ] || fail "left after SIGTERM: $(ls -A "$work/big" | tr '\n' ' ')"
+cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
+echo "window_x11: refused second copy, save, a dragged log and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
