@@ -1,5 +1,6 @@
 #include "Frm_Main.h"
 
+#include "app/Frm_DropFrame.h"
 #include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
@@ -13,11 +14,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -60,8 +64,14 @@ QString Frm_MessageBoxSink::Frm_Text(const std::string& text) {
     return shown;
 }
 
+QString Frm_MessageBoxSink::Frm_Shown(const Plat_BoxMessage& m) {
+    QString shown = Frm_Text(m.text);
+    if (!m.note.empty()) shown += QStringLiteral("\n") + Frm_Text(m.note);
+    return shown;
+}
+
 void Frm_MessageBoxSink::show(const Plat_BoxMessage& m) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Text(m.text),
+    QMessageBox box(static_cast<QMessageBox::Icon>(Frm_Icon(m.flags)), Frm_Q(m.title), Frm_Shown(m),
                     QMessageBox::Ok, parent_.data());
     box.setTextFormat(Qt::PlainText);  // file names may hold "<" or "&"
     box.setWindowModality(Qt::ApplicationModal);
@@ -207,8 +217,16 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     connect(ui_->Txt_Key, &QPlainTextEdit::textChanged, this, [this] { Txt_Key_LimitLength(); });
     ui_->Txt_Key->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ui_->Frame1->installEventFilter(this);
+    ui_->Frame1->setToolTip(QString::fromUtf8(Cmn_TipChooseFile));
+    connect(ui_->Frame1, &Frm_DropFrame::activated, this, [this] { Frame1_Choose(); });
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Frame1_Choose(); });
+    Frm_NameControls();
 
     dispatch = [this](const ConversionRequest& request) { Main_DispatchDrop(env_, request); };
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString::fromUtf8(Cmn_CaptionChooseFile), chooseFolder_);
+    };
 
     // Start-up, from step 2: the single-instance check has run before the window was built.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -224,13 +242,53 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
 
 Frm_Main::~Frm_Main() = default;
 
+QPoint Frm_Main::Frm_Clamped(QPoint wanted, QSize frame, const QRect& available) {
+    auto clamp = [](int at, int size, int from, int room) {
+        return std::max(from, std::min(at, from + room - size));
+    };
+    return {clamp(wanted.x(), frame.width(), available.x(), available.width()),
+            clamp(wanted.y(), frame.height(), available.y(), available.height())};
+}
+
+// Top at the screen height / 2.5, left at 500 twips; then inside the area that panels leave, so
+// that at a large scale the save button and the KML frame do not fall below the screen's edge.
 void Frm_Main::Frm_Place() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect g = screen->geometry();
     int top = static_cast<int>(std::lround(g.height() / 2.5));
     int left = static_cast<int>(std::lround(static_cast<double>(Frm_LeftTwips) / Frm_TwipsPerPixel));
-    move(g.x() + left, g.y() + top);
+    move(Frm_Clamped({g.x() + left, g.y() + top}, frameGeometry().size(), screen->availableGeometry()));
+}
+
+// The title bar and borders are known only once the window is shown: place again with them.
+void Frm_Main::Frm_KeepOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    QPoint at = Frm_Clamped(frame.topLeft(), frame.size(), screen->availableGeometry());
+    if (at != frame.topLeft()) move(at);
+}
+
+void Frm_Main::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Frm_KeepOnScreen();
+}
+
+// Screen readers name a list by its label (the buddy); the names drop the labels' padding blanks
+// and the colon.
+void Frm_Main::Frm_NameControls() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy) continue;
+        QString name = label->text().trimmed();
+        if (name.endsWith(QChar(0xFF1A))) name.chop(1);  // the full-width colon
+        buddy->setAccessibleName(name.trimmed());
+    }
+    QString title = ui_->Frame1->title();
+    title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    ui_->Frame1->setAccessibleName(title);
+    ui_->Frame1->setAccessibleDescription(ui_->Frame1->toolTip());
 }
 
 void Frm_Main::Frm_SelectDefaults() {
@@ -249,6 +307,8 @@ void Frm_Main::Frm_LoadSettings() {
     Cbo_Size[1]->setCurrentIndex(s.Height);
     Cbo_Size[2]->setCurrentIndex(s.Zoom);
     ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
+    // The extra frame's choice comes back as saved (missing: off).
+    ui_->Chk_AnyNmea->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0") == "1");
 }
 
 void Frm_Main::Opt_Select_Click(int index) {
@@ -265,6 +325,8 @@ void Frm_Main::Opt_Select_Click(int index) {
                                                           ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
     for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
+    // The extra frame: the reading of other receivers' logs is for the two GPS log modes.
+    ui_->Chk_AnyNmea->setEnabled(index == 0 || index == 1);
 }
 
 void Frm_Main::Opt_Cmn_Click() {
@@ -289,7 +351,8 @@ void Frm_Main::Cmd_Save_Click() {
     std::string zoom = Frm_S(Cbo_Size[2]->currentText());
     // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
     std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
-    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom);
+    const std::string anyNmea = ui_->Chk_AnyNmea->isChecked() ? "1" : "0";
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom, {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, anyNmea}});
 }
 
 // The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
@@ -337,6 +400,9 @@ ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) con
     }
     r.Ani = ui_->Chk_Ani->isChecked() ? "1" : "0";
     r.Iti = ui_->Chk_Iti->isChecked() ? "1" : "0";
+    // The GPS log modes only: the other modes read no log.
+    r.AnyNmea = ui_->Chk_AnyNmea->isChecked() &&
+                (r.Mode == ConversionMode::GpsToImport || r.Mode == ConversionMode::GpsToPage);
     return r;
 }
 
@@ -362,10 +428,21 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) {
+void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) { Frm_Convert(Frm_DroppedFiles(dropped)); }
+
+void Frm_Main::Frame1_Choose() {
+    if (dropping_) return;
+    QString chosen = chooseFile();
+    if (chosen.isEmpty()) return;
+    chooseFolder_ = QFileInfo(chosen).absolutePath();
+    QByteArray native = QFile::encodeName(chosen);
+    Frm_Convert({std::string(native.constData(), static_cast<std::size_t>(native.size()))});
+}
+
+void Frm_Main::Frm_Convert(std::vector<std::string> files) {
     if (dropping_) return;  // the progress dialog lets events through; one drop at a time
     dropping_ = true;
-    ConversionRequest request = Frm_BuildRequest(Frm_DroppedFiles(dropped));
+    ConversionRequest request = Frm_BuildRequest(std::move(files));
     progress_.start();
     dispatch(request);
     progress_.finish();

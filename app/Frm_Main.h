@@ -41,6 +41,8 @@ public:
     // shows it (CR LF as a line break).
     static int Frm_Icon(int flags);
     static QString Frm_Text(const std::string& text);
+    // All the box shows: the text, then its note (if any) on the line under it.
+    static QString Frm_Shown(const Plat_BoxMessage& message);
     void setParentWindow(QWidget* window) { parent_ = window; }
 
 private:
@@ -98,12 +100,21 @@ public:
     static std::vector<std::string> Frm_DroppedFiles(const QMimeData* data);
     // Handles a drop on Frame1 as the drop event does.
     void Frame1_OLEDragDrop(const QMimeData* dropped);
+    // Asks for one file (click, Enter or Space on Frame1, Ctrl+O) and converts it as a drop of
+    // that file would be; a cancelled dialog does nothing.
+    void Frame1_Choose();
     // Where a drop's request goes; Main_DispatchDrop unless replaced (tests record it).
     std::function<void(const ConversionRequest&)> dispatch;
     // What closing the window while a conversion runs does: by default, as SIGTERM, the
     // conversion's hidden temporary files are removed and the program ends at once, without a
     // completion message (tests replace it).
     std::function<void()> endDuringConversion;
+    // The file dialog: gives the chosen path, or an empty text when cancelled (tests replace it).
+    std::function<QString()> chooseFile;
+
+    // Where the window's frame goes: its top left as wanted, moved just enough for the whole
+    // frame to lie inside the available area; where it cannot, its top left stays visible.
+    static QPoint Frm_Clamped(QPoint wanted, QSize frame, const QRect& available);
 
     Frm_ProgressSink& progressSink() { return progress_; }
 
@@ -114,6 +125,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Opt_Select_Click(int index);
@@ -124,6 +136,9 @@ private:
     void Txt_Key_LimitLength();
     void Frm_SelectDefaults();
     void Frm_Place();
+    void Frm_KeepOnScreen();
+    void Frm_Convert(std::vector<std::string> files);
+    void Frm_NameControls();
     void Frm_LoadSettings();
 
     std::unique_ptr<Ui::Frm_Main> ui_;
@@ -131,6 +146,7 @@ private:
     Frm_ProgressSink progress_;
     Cmn_Env env_;
     bool dropping_ = false;
+    QString chooseFolder_;  // where the dialog opens: the folder of the file chosen last
     int keyChangePos_ = 0;
     int keyChangeAdded_ = 0;
 

@@ -69,16 +69,20 @@ private:
 };
 
 // The converters of one mode in order; false when one of them failed and reported it.
-bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome) {
+// passedOver: what the GPS log reading passed over, told under the completion message.
+bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome,
+                  std::string& passedOver) {
     std::string intermediatePath;
     Main_Intermediate intermediate;
+    StoMI_LogReading reading;
+    reading.AnyReceiver = r.AnyNmea;
     switch (r.Mode) {
     case ConversionMode::GpsToImport:
-        if (!StoMI_Convert(env, inputPath, intermediatePath)) return false;
+        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return false;
         outcome.WrittenFiles = {intermediatePath};  // the import text is the product
         return true;
     case ConversionMode::GpsToPage: {
-        if (!StoMI_Convert(env, inputPath, intermediatePath, intermediate.hold())) return false;
+        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver, intermediate.hold())) return false;
         // Mode 1 reads the page options only after its first step.
         if (!Main_PageAndKml(env, r, intermediatePath, Main_ReadPageNumbers(r), outcome, intermediate.readPath()))
             return false;
@@ -110,8 +114,9 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
             Cmn_ShowMessage(env, Cmn_MsgInputMissing, Plat_BoxStop);
             return outcome;
         }
-        if (!Main_RunMode(env, r, inputPath, outcome)) return outcome;
-        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation);
+        std::string passedOver;  // told under the completion message
+        if (!Main_RunMode(env, r, inputPath, outcome, passedOver)) return outcome;
+        Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation, passedOver);
         outcome.Completed = true;
         return outcome;
     } catch (const Cmn_Failure& f) {

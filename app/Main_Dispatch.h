@@ -28,6 +28,9 @@ struct ConversionRequest {
     bool ShowLine = true;
     std::string Ani = "0";  // "1" when Chk_Ani is checked
     std::string Iti = "0";  // "1" when Chk_Iti is checked
+    // Chk_AnyNmea (modes 0 and 1): read the log of any NMEA receiver, passing over the lines
+    // without a position instead of failing, with the hemispheres counted.
+    bool AnyNmea = false;
 };
 
 // What the caller learns besides the boxes: whether the completion message was shown, and the

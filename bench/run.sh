@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Benchmark of brackenfold-cli on generated inputs, beside the floors of the machine and gpsbabel.
 #
-#   bench/run.sh                      10 MB, 100 MB and 1 GB logs, every mode, best of 3
+#   bench/run.sh                      10 MB, 200 MB and 1 GB logs, every mode, best of 3
 #   BENCH_SIZES="1" BENCH_REPS=1 bench/run.sh     a quick look
 #
 # For each size (MiB of GPS-CS1K log) it generates the log and the Mapple import and export text
 # of the same track, then for each mode times brackenfold-cli and reads its peak resident memory
 # (GNU time). In the same run it times the floors: reading the input (cat INPUT > /dev/null) and
-# writing as many bytes as the mode wrote (dd), and gpsbabel's NMEA to KML conversion of the log.
+# writing as many bytes as the mode wrote (dd bs=1M to the same folder; with conv=fsync when the
+# program syncs its outputs to the disk), and gpsbabel's NMEA to KML conversion of the log.
+# Then it converts a batch of small logs (16 of 4 MB) with --jobs 1 and --jobs 8, checks that
+# both leave the same bytes, and times beside them 8 processes started by xargs -P 8.
 # Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
 # pages are written back (sync) so no run pays for the one before. The bytes written are those of
 # the files a mode leaves; the Mapple import text that modes 1 and 3 write and delete again on the
 # way is not counted.
 #
 # Settings (environment):
-#   BENCH_SIZES          log sizes in MiB (default "10 100 1024")
+#   BENCH_SIZES          log sizes in MiB (default "10 200 1024"; empty: the batch alone)
 #   BENCH_MODES          modes to run (default "0 1 2 3")
 #   BENCH_REPS           runs per figure, the best counts (default 3)
 #   BENCH_GPSBABEL       1: time gpsbabel as well (default 1); 0: leave it out
@@ -22,6 +25,12 @@
 #   BENCH_DIR            scratch folder (default: a new folder under $TMPDIR or /tmp), removed after
 #   BENCH_BUILD_DIR      build folder (default build-bench), built with BENCH_BUILD_TYPE (Release)
 #   BENCH_JOBS           parallel build jobs (default: the number of cores)
+#   BENCH_BATCH_LOGS     logs in the batch (default 16; 0 leaves the batch out)
+#   BENCH_BATCH_SIZE     MiB of each log of the batch (default 4)
+#   BENCH_BATCH_JOBS     the --jobs of the batch, against --jobs 1 (default 8)
+#   BENCH_BATCH_MODES    modes of the batch (default "0 1")
+#   BENCH_FSYNC          1 or 0: whether the write floor syncs (default: 1 when the program calls
+#                        fsync, as its dynamic symbols show)
 #   BENCH_STRICT         1: exit 1 when a target is missed
 #
 # Mode 1 also runs with fsync made a no-op (bench/Bench_NoSync.cpp, preloaded): the "sync cost"
@@ -31,13 +40,18 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 
-sizes=${BENCH_SIZES:-"10 100 1024"}
+sizes=${BENCH_SIZES-"10 200 1024"}
 modes=${BENCH_MODES:-"0 1 2 3"}
 reps=${BENCH_REPS:-3}
 use_gpsbabel=${BENCH_GPSBABEL:-1}
 gpsbabel_reps=${BENCH_GPSBABEL_REPS:-1}
 build=${BENCH_BUILD_DIR:-build-bench}
 build_type=${BENCH_BUILD_TYPE:-Release}
+batch_logs=${BENCH_BATCH_LOGS:-16}
+batch_size=${BENCH_BATCH_SIZE:-4}
+batch_jobs=${BENCH_BATCH_JOBS:-8}
+batch_modes=${BENCH_BATCH_MODES:-"0 1"}
+cores=$(nproc)
 
 packages=(build-essential cmake ninja-build time)
 [ "$use_gpsbabel" = 1 ] && packages+=(gpsbabel)
@@ -54,6 +68,15 @@ fi
 cli=$PWD/$build/brackenfold-cli
 gen=$PWD/$build/bench/brackenfold-bench-gen
 nosync=$PWD/$build/bench/libbrackenfold-bench-nosync.so
+
+# The write floor is synced when the outputs are.
+fsync=${BENCH_FSYNC:-}
+if [ -z "$fsync" ]; then
+    fsync=0
+    objdump -T "$cli" 2>/dev/null | grep -Eqw 'fsync|fdatasync' && fsync=1
+fi
+dd_sync=()
+[ "$fsync" = 1 ] && dd_sync=(conv=fsync)
 
 work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/brackenfold-bench.XXXXXX")}
 mkdir -p "$work"
@@ -98,6 +121,7 @@ mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 echo "Brackenfold benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 echo "scratch: $work ($(df -PT "$work" | awk 'NR == 2 { print $2 }')), build: $build_type, best of $reps"
+echo "write floor: dd bs=1M$([ "$fsync" = 1 ] && echo " conv=fsync (the program syncs its outputs)" || echo " (the program does not sync its outputs)")"
 [ "$use_gpsbabel" = 1 ] && echo "gpsbabel: $(gpsbabel -V 2>&1 | grep -o 'Version [^ ]*' || true), best of $gpsbabel_reps"
 echo
 printf '%-8s %-5s %9s %9s %8s %9s %9s %9s %8s %8s %8s %8s\n' \
@@ -166,7 +190,7 @@ for size in $sizes; do
         for _ in $(seq "$reps"); do
             measure /dev/null cat "$input"
             read_time=$(best "$read_time" "$T")
-            measure /dev/null dd if=/dev/zero of="$work/floor.out" bs=1M count="$out_bytes" iflag=count_bytes status=none
+            measure /dev/null dd if=/dev/zero of="$work/floor.out" bs=1M count="$out_bytes" iflag=count_bytes status=none "${dd_sync[@]}"
             write_time=$(best "$write_time" "$T")
             rm -f "$work/floor.out"
         done
@@ -188,7 +212,7 @@ for size in $sizes; do
             "$run_time" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$(mib "$out_bytes")" \
             "$read_time" "$write_time" "$(ratio "$run_time" "$read_time")" "$(ratio "$run_time" "$write_time")" \
             "$(ratio "$run_time" "$floors")"
-        echo "$size $mode $run_time $peak $floors ${gb_time:-0}" >>"$results"
+        echo "$size $mode $run_time $peak $floors ${gb_time:-0} $write_time" >>"$results"
     done
 
     if [ -n "${sync_note:-}" ]; then
@@ -209,11 +233,78 @@ for size in $sizes; do
     rm -f "$log" "$work/import_$size.txt" "$work/export_$size.csv"
 done
 
-# The targets: mode 1 flat and far ahead of gpsbabel, mode 0 near the floors.
+# A batch of small logs, one file after the other and several at once.
+batch_results=$work/batch.txt
+: >"$batch_results"
+# clean_batch WRITTEN SUMS: removes the files a batch run wrote, their checksums to SUMS first.
+clean_batch() {
+    local line
+    : >"$2"
+    while IFS= read -r line; do
+        [ -f "$line" ] || continue
+        md5sum "$line" >>"$2"
+        rm -f "$line"
+    done <"$1"
+}
+if [ "$batch_logs" -gt 0 ]; then
+    batch=$work/batch
+    mkdir -p "$batch"
+    "$gen" log "${batch_size}M" "$batch/log_1.log"
+    "$gen" import "${batch_size}M" "$batch/import_1.txt"
+    "$gen" export "${batch_size}M" "$batch/export_1.csv"
+    for i in $(seq 2 "$batch_logs"); do
+        cp "$batch/log_1.log" "$batch/log_$i.log"
+        cp "$batch/import_1.txt" "$batch/import_$i.txt"
+        cp "$batch/export_1.csv" "$batch/export_$i.csv"
+    done
+    echo
+    echo "batch: $batch_logs files of a ${batch_size} MB log's track, $cores cores; best of $reps"
+    printf '%-5s %10s %10s %10s %9s %9s %9s %11s
+' \
+        mode "-j 1 s" "-j $batch_jobs s" "xargs s" speed-up "RSS MB" "MB/job" "xargs x"
+    for mode in $batch_modes; do
+        case $mode in
+            0|1) inputs=("$batch"/log_*.log) ;;
+            2) inputs=("$batch"/import_*.txt) ;;
+            3) inputs=("$batch"/export_*.csv) ;;
+            *) echo "bench: no mode $mode" >&2; exit 1 ;;
+        esac
+        cat "${inputs[@]}" >/dev/null
+        one=""
+        many=""
+        by_xargs=""
+        many_rss=0
+        for _ in $(seq "$reps"); do
+            measure "$work/written.txt" "$cli" --mode "$mode" -j 1 "${inputs[@]}"
+            one=$(best "$one" "$T")
+            clean_batch "$work/written.txt" "$work/sums-1.txt"
+            measure "$work/written.txt" "$cli" --mode "$mode" -j "$batch_jobs" "${inputs[@]}"
+            many=$(best "$many" "$T")
+            [ "$RSS" -gt "$many_rss" ] && many_rss=$RSS
+            clean_batch "$work/written.txt" "$work/sums-n.txt"
+            # Several at once must leave exactly the bytes of one after the other.
+            if ! cmp -s "$work/sums-1.txt" "$work/sums-n.txt"; then
+                echo "bench: -j $batch_jobs wrote other files than -j 1 in mode $mode:" >&2
+                diff "$work/sums-1.txt" "$work/sums-n.txt" >&2 || true
+                exit 1
+            fi
+            measure "$work/written.txt" sh -c 'j=$1 cli=$2 mode=$3; shift 3
+                printf "%s\0" "$@" | xargs -0 -n 1 -P "$j" "$cli" --mode "$mode"' sh "$batch_jobs" "$cli" "$mode" "${inputs[@]}"
+            by_xargs=$(best "$by_xargs" "$T")
+            clean_batch "$work/written.txt" "$work/sums-x.txt"
+        done
+        printf '%-5s %10.3f %10.3f %10.3f %9s %9s %9s %11s\n' "$mode" "$one" "$many" "$by_xargs" "$(ratio "$one" "$many")" \
+            "$(awk -v k="$many_rss" 'BEGIN { printf "%.1f", k / 1024 }')" \
+            "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }')" "$(ratio "$one" "$by_xargs")"
+        echo "$mode $one $many $many_rss $by_xargs" >>"$batch_results"
+    done
+fi
+
+# The targets.
 echo
 missed=0
 target() {  # target TEXT OK
-    if [ "$2" = 1 ]; then echo "met:     $1"; else echo "MISSED:  $1"; missed=1; fi
+    if [ "$2" = 1 ]; then echo "met:     $1"; else echo "short:   $1"; missed=1; fi
 }
 smallest=$(awk '$2 == 1 { print $1 }' "$results" | sort -n | head -n 1)
 biggest=$(awk '$2 == 1 { print $1 }' "$results" | sort -n | tail -n 1)
@@ -225,7 +316,7 @@ if [ -n "$biggest" ]; then
     target "mode 1: peak RSS at ${biggest} MB within 10 % of ${smallest} MB ($(ratio "$big_rss" "$small_rss")x)" \
         "$(awk -v a="$big_rss" -v b="$small_rss" 'BEGIN { print (a <= b * 1.1) ? 1 : 0 }')"
 fi
-while read -r size mode run_time peak floors gb; do
+while read -r size mode run_time peak floors gb write_time; do
     if [ "$mode" = 1 ] && [ "$gb" != 0 ]; then
         target "mode 1, ${size} MB: $(ratio "$gb" "$run_time")x the throughput of gpsbabel (>= 20x)" \
             "$(awk -v g="$gb" -v t="$run_time" 'BEGIN { print (g >= 20 * t) ? 1 : 0 }')"
@@ -233,7 +324,20 @@ while read -r size mode run_time peak floors gb; do
     if [ "$mode" = 0 ]; then
         target "mode 0, ${size} MB: $(ratio "$run_time" "$floors")x read floor + write floor (<= 3x)" \
             "$(awk -v f="$floors" -v t="$run_time" 'BEGIN { print (t <= 3 * f) ? 1 : 0 }')"
+    else
+        target "mode $mode, ${size} MB: $(ratio "$run_time" "$write_time")x the write floor of its output (<= 2x)" \
+            "$(awk -v f="$write_time" -v t="$run_time" 'BEGIN { print (t <= 2 * f) ? 1 : 0 }')"
     fi
 done <"$results"
+# Several files at once: at least 0.6 x min(jobs, cores) as fast, at most 8 MB a job.
+want=$(awk -v j="$batch_jobs" -v c="$cores" 'BEGIN { printf "%.2f", 0.6 * (j < c ? j : c) }')
+while read -r mode one many many_rss by_xargs; do
+    target "batch, mode $mode: -j $batch_jobs $(ratio "$one" "$many")x as fast as -j 1 (>= ${want}x: 0.6 x min($batch_jobs, $cores cores))" \
+        "$(awk -v a="$one" -v b="$many" -v w="$want" 'BEGIN { print (a >= w * b) ? 1 : 0 }')"
+    target "batch, mode $mode: -j $batch_jobs peak RSS $(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }') MB a job (<= 8 MB)" \
+        "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { print (k <= 8 * 1024 * j) ? 1 : 0 }')"
+    target "batch, mode $mode: -j $batch_jobs at least as fast as $batch_jobs processes by xargs -P ($(ratio "$by_xargs" "$many")x)" \
+        "$(awk -v a="$by_xargs" -v b="$many" 'BEGIN { print (b <= a * 1.05) ? 1 : 0 }')"
+done <"$batch_results"
 if [ "$missed" = 1 ] && [ "${BENCH_STRICT:-0}" = 1 ]; then exit 1; fi
 exit 0

@@ -7,7 +7,7 @@ const char* const Cli_UsageText =
     "使い方: brackenfold-cli [OPTIONS] FILE...\n"
     "Usage: brackenfold-cli [OPTIONS] FILE...\n"
     "\n"
-    "Converts each FILE in turn, as one drop of that file on the window; the outputs go beside it.\n"
+    "Converts each FILE as one drop of that file on the window; the outputs go beside it.\n"
     "\n"
     "  --mode 0|1|2|3     0: GPS-CS1K log -> Mapple import text (default)\n"
     "                     1: GPS-CS1K log -> Google Maps page, marker file, KML\n"
@@ -23,6 +23,12 @@ const char* const Cli_UsageText =
     "  --pan              pan to the last point one second after loading\n"
     "  --info             clickable markers with time and position (not with --line-only)\n"
     "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --any-nmea         a log of any NMEA receiver (modes 0 and 1): every talker's GGA ($GNGGA...),\n"
+    "                     lines without a fix, cut short or with a wrong checksum passed over and\n"
+    "                     counted on stderr; south and west count as negative\n"
+    "  -j, --jobs N       convert up to N files at once (default 1; 0: one per core; at\n"
+    "                     most 64); each file's messages still come whole, in the order\n"
+    "                     of the FILEs\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -83,6 +89,10 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
             hasValue = true;
+        } else if (a.size() > 2 && a.rfind("-j", 0) == 0) {  // -j4
+            name = "-j";
+            value = a.substr(2);
+            hasValue = true;
         }
         auto takeValue = [&]() -> bool {
             if (hasValue) return true;
@@ -123,6 +133,13 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         } else if (name == "--key") {
             if (!takeValue()) return false;
             o.Request.Key = value;
+        } else if (name == "--jobs" || name == "-j") {
+            if (!takeValue()) return false;
+            if (!Cmn_AllDigits(value) || value.size() > 4) {
+                error = name + " は 0 以上の整数です: " + value + " (a whole number of files at once, 0 for one per core)";
+                return false;
+            }
+            o.Jobs = static_cast<unsigned>(std::stoul(value));
         } else if (name == "--marks-only" && !hasValue) {
             marksOnly = true;
         } else if (name == "--line-only" && !hasValue) {
@@ -133,6 +150,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             info = true;
         } else if (name == "--earth-times" && !hasValue) {
             earthTimes = true;
+        } else if (name == "--any-nmea" && !hasValue) {
+            o.Request.AnyNmea = true;
         } else {
             error = "不明なオプションです: " + a + " (unknown option)";
             return false;
@@ -149,6 +168,10 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     }
     if (earthTimes && (o.Request.Mode == ConversionMode::GpsToImport || o.Request.Mode == ConversionMode::ExportToPage)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if (o.Request.AnyNmea && (o.Request.Mode == ConversionMode::ImportToPage || o.Request.Mode == ConversionMode::ExportToPage)) {
+        error = "--any-nmea はモード 0 と 1 だけで使えます (only in modes 0 and 1)";
         return false;
     }
     if (o.Files.empty()) {

@@ -9,6 +9,7 @@
 struct Cli_Options {
     ConversionRequest Request;  // DroppedFiles left empty: each FILE becomes a drop of its own
     std::vector<std::string> Files;
+    unsigned Jobs = 1;  // files converted at once; 0: one per core
     bool Help = false;
     bool Version = false;
 };

@@ -9,6 +9,7 @@ _brackenfold_cli() {
         --zoom) COMPREPLY=($(compgen -W "$(seq -w 1 18)" -- "$cur")); return ;;
         --thin) COMPREPLY=($(compgen -W "$(seq 1 100)" -- "$cur")); return ;;
         --key) return ;;
+        -j | --jobs) COMPREPLY=($(compgen -W "0 $(seq 1 "$(nproc 2>/dev/null || echo 8)")" -- "$cur")); return ;;
     esac
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
@@ -16,7 +17,7 @@ _brackenfold_cli() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode --width --height --zoom --key --thin --marks-only --line-only
-            --pan --info --earth-times -h --help -V --version --' -- "$cur"))
+            --pan --info --earth-times --any-nmea -j --jobs -h --help -V --version --' -- "$cur"))
         return
     fi
     compopt -o filenames

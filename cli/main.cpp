@@ -1,15 +1,18 @@
 // brackenfold-cli: the conversions of the window for batch work and scripts.
 #include "app/Main_Dispatch.h"
+#include "cli/Cli_Batch.h"
 #include "cli/Cli_Options.h"
 #include "cli/Cli_Progress.h"
 #include "common/Cmn_Texts.h"
 #include "common/Cmn_Version.h"
 #include "platform/Plat_Cleanup.h"
 #include "platform/Plat_Clock.h"
+#include "platform/Plat_Cores.h"
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -20,30 +23,50 @@
 
 namespace {
 
+// What one file has to tell, held until every file before it has told its own, so that a
+// file's lines stand together and the files in the order of the command line, however many
+// run at once.
+struct Cli_FileReport {
+    struct Piece {
+        bool error;  // stderr, else stdout
+        std::string text;
+    };
+    std::vector<Piece> pieces;
+    bool completed = false;
+
+    void add(bool error, std::string text) { pieces.push_back({error, std::move(text)}); }
+    void print() const {
+        for (const Piece& p : pieces) {
+            std::ostream& os = p.error ? std::cerr : std::cout;
+            os << p.text;
+            os.flush();
+        }
+    }
+};
+
 // Boxes become lines: information on stdout, stop and exclamation on stderr.
-class Cli_PrintingSink : public Plat_MessageSink {
+class Cli_RecordingSink : public Plat_MessageSink {
 public:
-    explicit Cli_PrintingSink(Cli_Progress& progress) : progress_(progress) {}
+    explicit Cli_RecordingSink(Cli_FileReport& report) : report_(report) {}
     void show(const Plat_BoxMessage& m) override {
-        progress_.clear();
         std::string text;
         for (std::size_t i = 0; i < m.text.size(); ++i) {
             if (m.text[i] == '\r' && i + 1 < m.text.size() && m.text[i + 1] == '\n') continue;
             text += m.text[i];
         }
-        std::ostream& os = (m.flags & 0x70) == Plat_BoxInformation ? std::cout : std::cerr;
-        os << text << '\n';
+        report_.add((m.flags & 0x70) != Plat_BoxInformation, text + '\n');
+        // What a box shows under its text is told on stderr, after the message itself.
+        if (!m.note.empty()) report_.add(true, m.note + '\n');
         // The box keeps its fixed text; say here where the rejected line stands.
         if (!m.file.empty() && m.text.find(m.file) == std::string::npos) {
-            std::cerr << "  " << m.file;
-            if (m.line > 0) std::cerr << ':' << m.line;
-            std::cerr << '\n';
+            std::string where = "  " + m.file;
+            if (m.line > 0) where += ':' + std::to_string(m.line);
+            report_.add(true, where + '\n');
         }
-        os.flush();
     }
 
 private:
-    Cli_Progress& progress_;
+    Cli_FileReport& report_;
 };
 
 // Scripts read the list of written files from stdout: when it could not be written (a full disk,
@@ -80,23 +103,37 @@ int main(int argc, char** argv) {
         std::cout << "brackenfold-cli " << Cmn_Version << "\n";
         return Cli_CheckedExit(0);
     }
+    const std::vector<std::string>& files = options.Files;
+    // Each conversion holds up to three temporary files at once, and an interrupt must find them
+    // all in its table: beyond a quarter of its slots, more files wait instead of running.
+    const unsigned jobs = std::min<unsigned>(options.Jobs == 0 ? Plat_CoreCount() : options.Jobs, Plat_CleanupSlots / 4);
     Cli_Progress progress(std::cerr, ::isatty(STDERR_FILENO) == 1);
-    Cli_PrintingSink sink(progress);
-    Plat_SystemClock clock;
-    Cmn_Env env{sink, clock, &progress};
-    bool allCompleted = true;
-    for (const std::string& file : options.Files) {
+    const bool batch = files.size() > 1;
+    if (batch) progress.beginFiles(files.size());
+
+    std::vector<Cli_FileReport> reports(files.size());
+    auto run = [&](std::size_t i) {
+        Cli_FileReport& report = reports[i];
+        Cli_RecordingSink sink(report);
+        Plat_SystemClock clock;
+        Cmn_Env env{sink, clock, &progress};
         ConversionRequest request = options.Request;
-        request.DroppedFiles = {file};
-        progress.begin();
+        request.DroppedFiles = {files[i]};
+        if (!batch) progress.begin();
         DispatchOutcome outcome = Main_DispatchDrop(env, request);
-        progress.clear();
-        if (!outcome.Completed) {
-            allCompleted = false;
-            continue;
-        }
-        for (const std::string& written : outcome.WrittenFiles) std::cout << written << '\n';
-        std::cout.flush();
-    }
+        report.completed = outcome.Completed;
+        if (!outcome.Completed) return;
+        for (const std::string& written : outcome.WrittenFiles) report.add(false, written + '\n');
+    };
+    bool allCompleted = true;
+    auto finished = [&](std::size_t i) {
+        if (!reports[i].pieces.empty()) progress.clear();
+        reports[i].print();
+        if (!reports[i].completed) allCompleted = false;
+        reports[i] = {};  // told: its texts need no memory any more
+        if (batch) progress.fileDone();
+    };
+    Cli_RunBatch(files.size(), jobs, Cli_BatchWaits(options.Request.Mode, files), run, finished);
+    progress.clear();
     return Cli_CheckedExit(allCompleted ? 0 : 1);
 }

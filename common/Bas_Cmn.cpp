@@ -84,11 +84,12 @@ void Cmn_ShowError(Cmn_Env& env, const std::string& number, const std::string& d
     env.sink.show(box);
 }
 
-void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags) {
+void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags, const std::string& note) {
     Plat_BoxMessage box;
     box.text = prompt;
     box.flags = flags;
     box.title = Cmn_BoxTitle;
+    box.note = note;
     if (env.progress) env.progress->beforeBox();
     env.sink.show(box);
 }

@@ -67,8 +67,8 @@ Cmn_Failure Cmn_FromIoError(const Plat_IoError& error);
 // Modal error report: "Err番号=" number CR LF "Err内容=" description, flags 16.
 void Cmn_ShowError(Cmn_Env& env, const std::string& number, const std::string& description,
                    const std::string& file = {}, std::uint64_t line = 0);
-// Modal plain box with the caller's flags.
-void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags);
+// Modal plain box with the caller's flags; `note`, when given, stands on a line under the prompt.
+void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags, const std::string& note = {});
 // Reports a converter's failure: number 9 and 999 with the fixed invalid-input text, every other
 // number with its own description.
 void Cmn_ReportFailure(Cmn_Env& env, const Cmn_Failure& failure);

@@ -43,19 +43,28 @@ void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& wi
 }
 
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom) {
+                       const std::string& height, const std::string& zoom,
+                       const std::vector<Cmn_ExtraSetting>& extra) {
     try {
-        // One replacement of the file for all four: a refusal leaves it as it was, not half saved.
-        const std::vector<Plat_ProfileEntry> entries = {
+        // One replacement of the file for all of them: a refusal leaves it as it was, not half saved.
+        std::vector<Plat_ProfileEntry> entries = {
             {Cmn_WidthEntry.section, Cmn_WidthEntry.key, width},
             {Cmn_HeightEntry.section, Cmn_HeightEntry.key, height},
             {Cmn_ZoomEntry.section, Cmn_ZoomEntry.key, zoom},
             {Cmn_KeyEntry.section, Cmn_KeyEntry.key, key},
         };
+        for (const Cmn_ExtraSetting& more : extra) entries.push_back({more.section, more.key, more.value});
         if (!Plat_WriteProfileStrings(entries, path)) Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
     } catch (const std::bad_alloc&) {
         Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }
+}
+
+std::string Cmn_ReadExtraSetting(const std::string& path, const char* section, const char* key,
+                                 const char* fallback) {
+    std::string value;
+    Cmn_ReadOne(path, {section, key, fallback}, value);
+    return value;
 }
 
 bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances) {

@@ -4,6 +4,7 @@
 #include "platform/Plat_Instance.h"
 
 #include <string>
+#include <vector>
 
 
 // The name of the settings file; Plat_SettingsPath says in which folder it lives.
@@ -14,11 +15,27 @@ inline constexpr const char* Cmn_SettingsFileName = "Wayquill.ini";
 // Shows nothing and never fails; a value that cannot be read keeps what the caller put in.
 void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& width, std::string& height,
                       std::string& zoom);
-// Writes width, height, zoom and key (new sections in this order) in one replacement of the file,
-// which stays the owner's alone (Plat_WriteProfileStrings). A refused write shows
-// "設定ファイル出力エラー" (flags 16) once and leaves the file as it was; success is silent.
+// A setting of the window's extra frame, beyond the four: its place in the file and its text.
+struct Cmn_ExtraSetting {
+    const char* section;
+    const char* key;
+    std::string value;
+};
+// Chk_AnyNmea (a log of any NMEA receiver): "1" or "0"; missing reads as "0".
+inline constexpr const char* Cmn_AnyNmeaSection = "NMEA";
+inline constexpr const char* Cmn_AnyNmeaKey = "ANY";
+
+// Writes width, height, zoom and key, then the extra settings (new sections in this order), in one
+// replacement of the file, which stays the owner's alone (Plat_WriteProfileStrings). A refused
+// write shows "設定ファイル出力エラー" (flags 16) once and leaves the file as it was; success is
+// silent.
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
-                       const std::string& height, const std::string& zoom);
+                       const std::string& height, const std::string& zoom,
+                       const std::vector<Cmn_ExtraSetting>& extra = {});
+// One extra setting as stored (at most 254 bytes); `fallback` when it is missing, empty or
+// "ERROR". Shows nothing and never fails.
+std::string Cmn_ReadExtraSetting(const std::string& path, const char* section, const char* key,
+                                 const char* fallback);
 // True when no other copy of the window runs; otherwise shows "既に起動されています。" (flags 16)
 // and answers false once the box is closed. Ending the program is the caller's business.
 bool Cmn_CheckSingleInstance(Cmn_Env& env, Plat_InstanceQuery& instances);

@@ -55,5 +55,42 @@ inline constexpr const char* Cmn_StepMarkerFile = "マーカーファイル";
 inline constexpr const char* Cmn_StepPage = "ページ";
 inline constexpr const char* Cmn_StepKml = "KML";
 
+// The command line's progress bar over a batch: "3/16 ファイル".
+inline constexpr const char* Cmn_ProgressFiles = "ファイル";
+
+// The count of lines a log of any receiver had passed over, told after the completion message:
+// "読み飛ばした行: 12（測位なし 9、チェックサム不一致 2、途中で切れた行 1）".
+inline constexpr const char* Cmn_MsgPassedOver = "読み飛ばした行: ";
+inline constexpr const char* Cmn_PassedOpen = "（";
+inline constexpr const char* Cmn_PassedSeparator = "、";
+inline constexpr const char* Cmn_PassedClose = "）";
+inline constexpr const char* Cmn_PassedNoFix = "測位なし";
+inline constexpr const char* Cmn_PassedChecksum = "チェックサム不一致";
+inline constexpr const char* Cmn_PassedCutShort = "途中で切れた行";
+inline constexpr const char* Cmn_PassedBadValue = "値が不正な行";
+inline constexpr const char* Cmn_PassedBlank = "空行";
+inline constexpr const char* Cmn_PassedSameTime = "同じ時刻の行";
+
+// The window's file chooser: the tooltip of the drop frame and the dialog's caption.
+inline constexpr const char* Cmn_TipChooseFile = "クリックまたはドロップでファイルを選択";
+inline constexpr const char* Cmn_CaptionChooseFile = "変換するファイルを選択";
+
+// The window's own command line, answered without a display.
+inline constexpr const char* Cmn_WindowUsage =
+    "使い方: brackenfold [--help | --version]\n"
+    "Usage: brackenfold [--help | --version]\n"
+    "\n"
+    "Opens the Brackenfold window. Choose what to make, set the page options, then drop one file\n"
+    "on the ↓Drag&Drop frame, or click it (or press Enter or Space on it, or Ctrl+O anywhere in\n"
+    "the window) to choose the file; the outputs are written beside it.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "  -V, --version  show the version\n"
+    "\n"
+    "Neither needs a display. Without a display the window cannot open: the program says so in\n"
+    "one line and ends with status 1. brackenfold-cli does the same conversions without a window.\n";
+inline constexpr const char* Cmn_MsgNoDisplay =
+    "brackenfold: ディスプレイに接続できません (no display to open the window on: "
+    "check DISPLAY or WAYLAND_DISPLAY, or use brackenfold-cli)\n";
 // The command line, when its list of written files could not be written to stdout.
 inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";

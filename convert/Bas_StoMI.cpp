@@ -1,6 +1,8 @@
 #include "Bas_StoMI.h"
 
 #include "common/Cmn_Text.h"
+#include "common/Cmn_Texts.h"
+#include "convert/Bas_Nmea.h"
 #include "platform/Plat_FileSystem.h"
 #include "platform/Plat_LineWriter.h"
 
@@ -264,6 +266,12 @@ void StoMI_AppendCoordinate(std::string& out, std::string_view c) {
     Cmn_AppendPicture00_00(out, f * 60.0);
 }
 
+void StoMI_SignedSource(std::string& out, std::string_view nmea, bool negative) {
+    out.clear();
+    if (negative && nmea.find_first_of("123456789") != std::string_view::npos) out += '-';
+    out += nmea;
+}
+
 std::string StoMI_Coordinate(std::string_view c) {
     std::string out;
     StoMI_AppendCoordinate(out, c);
@@ -278,10 +286,57 @@ void StoMI_FormatImportLine(ImportRecord& record, const GgaRecord& gga, std::str
     StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
 }
 
-bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath, Plat_OutputFile* hold) {
-    std::vector<std::string_view> fields;
-    GgaRecord gga;
-    ImportRecord record;
+void StoMI_GeneralImportLine(std::string_view text, StoMI_LineScratch& scratch, std::string& line) {
+    Cmn_Split(text, ',', scratch.fields);
+    StoMI_SplitGga(scratch.gga, scratch.fields);
+    StoMI_FormatImportLine(scratch.record, scratch.gga, line);
+}
+
+namespace {
+
+// A log of any NMEA receiver. Line 1 is read like every other; nothing in the log is fatal but
+// the failures of the files themselves. A log without a single usable line is no data: its
+// empty output is removed, and the count of what was passed over says why.
+bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                              std::string* passedOver, Plat_OutputFile* hold) {
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    Nmea_LogReader reader;
+    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, hold}, [&](Cmn_Step& s) {
+        Cmn_Input& in = s.openInput(inputPath);
+        ImportRecord record;
+        std::string line;
+        std::string_view text;
+        Nmea_Fix fix;
+        while (in.next(text)) {
+            if (reader.read(text, fix) != Nmea_LineKind::Fix) continue;
+            record.Time.clear();
+            StoMI_AppendJapanTime(record.Time, fix.UtcTime);
+            StoMI_SignedSource(record.Latitude, fix.Latitude, fix.South);
+            StoMI_SignedSource(record.Longitude, fix.Longitude, fix.West);
+            StoMI_BuildImportLine(line, record, StoMI_AppendCoordinate);
+            s.out().writeLine(line);
+        }
+    });
+    if (!written) return false;
+    if (reader.taken() == 0) {
+        // The empty output is no product: it goes before the user reads why (a held one never
+        // took its name, where a product of another conversion may stand).
+        if (hold) hold->discard();
+        else Cmn_DeleteFile(outputPath);
+        Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, Nmea_PassedOverLine(reader.passedOver()));
+        return false;
+    }
+    if (passedOver) *passedOver = Nmea_PassedOverLine(reader.passedOver());
+    return true;
+}
+
+}  // namespace
+
+bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                   const StoMI_LogReading& reading, std::string* passedOver, Plat_OutputFile* hold) {
+    if (passedOver) passedOver->clear();
+    if (reading.AnyReceiver) return StoMI_ConvertAnyReceiver(env, inputPath, outputPath, passedOver, hold);
+    StoMI_LineScratch scratch;
     std::string line;
     char quickLine[StoMI_QuickLineMax];
     auto isHeader = [](std::string_view text) {
@@ -299,9 +354,7 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
             if (room) out.endLineAt(room + n);
             else out.writeLine(std::string_view(quickLine, n));
         } else {
-            Cmn_Split(text, ',', fields);
-            StoMI_SplitGga(gga, fields);
-            StoMI_FormatImportLine(record, gga, line);
+            StoMI_GeneralImportLine(text, scratch, line);
             out.writeLine(line);
         }
     };

@@ -23,6 +23,13 @@ StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& no
 }
 
 void StoG_AppendDegrees(std::string& out, std::string_view text) {
+    // A leading "-" is the sign of the whole coordinate (a position south or west): the minutes
+    // and seconds belong to the same side of zero as the degrees.
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    }
     std::size_t dot1 = Cmn_FindShort(text, '.');
     if (dot1 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view d = text.substr(0, dot1);
@@ -38,8 +45,10 @@ void StoG_AppendDegrees(std::string& out, std::string_view text) {
     double seconds = sv / 60 / 60;
     minutes = minutes + seconds;
     // Parts that are numbers each can still sum beyond any number: no such value is written.
-    if (!std::isfinite(dv + minutes)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
-    Cmn_AppendPictureDeg6(out, dv + minutes);
+    double v = dv + minutes;
+    if (!std::isfinite(v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    if (negative && v != 0) v = -v;  // no "-" before a value of zero
+    Cmn_AppendPictureDeg6(out, v);
 }
 
 std::string StoG_DmsToDegrees(std::string_view text) {

@@ -5,8 +5,9 @@
 // is a fixed table that a signal handler can read without taking a lock or touching the heap.
 #include <string>
 
-// Slots of the table; a conversion holds two or three temporary files at once.
-inline constexpr int Plat_CleanupSlots = 64;
+// Slots of the table; a conversion holds two or three temporary files at once, and the command
+// line runs up to a quarter of this many conversions at once.
+inline constexpr int Plat_CleanupSlots = 256;
 // The longest path the table holds (a longer one cannot be registered).
 inline constexpr std::size_t Plat_CleanupPathMax = 4096;
 

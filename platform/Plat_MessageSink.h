@@ -14,6 +14,9 @@ struct Plat_BoxMessage {
     // Where a rejected input stands, for front ends that can say more than the box (0 = unknown).
     std::string file;
     std::uint64_t line = 0;
+    // A further line the box shows under its text (how many lines of a log were passed over);
+    // empty for none. The command line writes it on stderr.
+    std::string note;
 };
 
 class Plat_MessageSink {

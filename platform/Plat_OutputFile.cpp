@@ -4,6 +4,7 @@
 #include "Plat_FileSystem.h"
 #include "Plat_IoError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,7 @@ std::string Plat_RandomSuffix() {
     unsigned char bytes[kSuffixLength] = {};
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // No entropy yet (early boot): the process id and a counter are unique enough with O_EXCL.
-        static unsigned counter = 0;
+        static std::atomic<unsigned> counter{0};  // conversions may run on several threads
         unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter ^
                                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&counter));
         for (unsigned char& b : bytes) {

@@ -41,7 +41,7 @@ seed() {
   rm -rf "$dir"; mkdir -p "$dir"
   local pattern
   case $target in
-    gps_log) pattern='tests/golden/*/input/*.log' ;;
+    gps_log) pattern='tests/golden/*/input/*.log tests/golden/*/input/*.nmea' ;;
     export_data) pattern='tests/golden/*/input/*.csv' ;;
     import_text) pattern='tests/golden/mode2_*/input/* tests/golden/fail_stog_*/input/* tests/golden/*/expected/*.log.txt' ;;
     marker_file) pattern='tests/golden/*/expected/*.xml' ;;

@@ -72,8 +72,36 @@ TEST(CommandLineProgram, AnyFailedFileMakesTheStatusOneAndTheOthersStillConvert)
     EXPECT_FALSE(std::filesystem::exists(dir.path / "20090715015709_bad.log.txt"));
 }
 
+TEST(CommandLineProgram, LinesPassedOverAreToldOnStderrAfterTheMessage) {
+    ScratchDir dir;
+    dir.write("gnss.log",
+              "$GNGGA,053011.00,,,,,0,00,99.99,,,,,,*7E\r\n"
+              "$GNGGA,053012.00,3351.9000,S,15112.6000,E,1,12,0.8,42.0,M,22.1,M,,*5B\r\n"
+              "$GNGGA,053013.00,3351.9");
+    CliRun run = RunCli(dir, "--any-nmea gnss.log");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "正常に処理が終了しました\n20090715015709_gnss.log.txt\n");
+    EXPECT_EQ(run.err, "読み飛ばした行: 2（測位なし 1、途中で切れた行 1）\n");
+    EXPECT_EQ(ReadFile(dir.file("20090715015709_gnss.log.txt")), "14:30:12,-33.51.54.00,151.12.36.00,17,/\r\n");
+
+    // Nothing passed over: nothing more is told.
+    dir.write("one.log", "$GNGGA,053012.00,3351.9000,S,15112.6000,E,1,12,0.8,42.0,M,22.1,M,,*5B\r\n");
+    run = RunCli(dir, "--any-nmea one.log");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+
+    // No usable line: the drop fails and leaves nothing, and the count says why.
+    dir.write("nofix.log", "$GNGGA,053011.00,,,,,0,00,99.99,,,,,,*7E\r\n");
+    run = RunCli(dir, "--mode 1 --any-nmea nofix.log");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "入力データが存在しません\n読み飛ばした行: 1（測位なし 1）\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("20090715015709_nofix.log.txt")));
+}
+
 TEST(CommandLineProgram, UsageErrorsWriteNothingAndEndWithTwo) {
-    for (const char* args : {"--line-only --info a.log", "--earth-times a.log", "--zoom 19 a.log", "--bogus a.log", ""}) {
+    for (const char* args : {"--line-only --info a.log", "--earth-times a.log", "--zoom 19 a.log", "--bogus a.log", "",
+                             "--mode 2 --any-nmea a.log"}) {
         ScratchDir dir;
         dir.write("a.log", kLog);
         CliRun run = RunCli(dir, args);

@@ -1,8 +1,11 @@
 // The dispatch of one drop: which drops convert, what each mode leaves, and the error path.
 #include "app/Main_Dispatch.h"
+#include "output/Bas_GoogleEarth.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <tuple>
 
@@ -155,78 +158,6 @@ TEST(Dispatch, OptionsReachThePageAndTheKmlAsDerived) {
     EXPECT_EQ(kml.find("<Point>"), std::string::npos) << "line only: no marker placemarks";
 }
 
-TEST(Dispatch, AFailedKmlStepKeepsTheIntermediateAndThePage) {
-    ScratchDir dir;
-    // The KML file's name is taken by a folder, so the KML step cannot create it.
-    std::filesystem::create_directory(dir.path / "20090715015709_20090715015709_a.log.kml");
-    Drop d;
-    ConversionRequest r;
-    r.DroppedFiles = {dir.write("a.log", kLog)};
-    r.Mode = ConversionMode::GpsToPage;
-    DispatchOutcome o = d.run(r);
-    EXPECT_FALSE(o.Completed);
-    ASSERT_EQ(d.sink.boxes.size(), 1u);
-    EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=", 0), 0u) << d.sink.boxes[0].text;
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"20090715015709_20090715015709_a.log.htm",
-                                                    "20090715015709_20090715015709_a.log.xml",
-                                                    "20090715015709_a.log.txt", "a.log"}));
-}
-
-TEST(Dispatch, FailuresOfThePageStepByPhase) {
-    // A folder in the way of one output name makes that file impossible to create.
-    struct Case { const char* blocked; std::vector<std::string> left; } cases[] = {
-        // Marker phase: nothing of the page step is left, the intermediate stays.
-        {"20090715015709_20090715015709_a.log.xml",
-         {"20090715015709_20090715015709_a.log.xml", "20090715015709_a.log.txt", "a.log"}},
-        // Page phase: the complete marker file stays, no page.
-        {"20090715015709_20090715015709_a.log.htm",
-         {"20090715015709_20090715015709_a.log.htm", "20090715015709_20090715015709_a.log.xml",
-          "20090715015709_a.log.txt", "a.log"}},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        std::filesystem::create_directory(dir.path / c.blocked);
-        Drop d;
-        ConversionRequest r;
-        r.DroppedFiles = {dir.write("a.log", kLog)};
-        r.Mode = ConversionMode::GpsToPage;
-        EXPECT_FALSE(d.run(r).Completed);
-        ASSERT_EQ(d.sink.boxes.size(), 1u);
-        EXPECT_EQ(d.sink.boxes[0].text.rfind("Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")", 0), 0u)
-            << d.sink.boxes[0].text;
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.left) << c.blocked;
-        if (std::string(c.blocked).find(".htm") != std::string::npos) {
-            EXPECT_EQ(ReadFile(dir.file("20090715015709_20090715015709_a.log.xml")),
-                      "<markers>\r\n  <marker time=\"143012\" lat=\"35.687242\" lng=\"139.752056\"/>\r\n"
-                      "  <marker time=\"143013\" lat=\"35.687408\" lng=\"139.752222\"/>\r\n</markers>\r\n");
-        }
-    }
-}
-
-TEST(Dispatch, AnImportTextThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
-    struct Case { int mode; const char* input; const char* content; const char* blocked; } cases[] = {
-        {0, "a.log", kLog, "20090715015709_a.log.txt"},
-        {1, "a.log", kLog, "20090715015709_a.log.txt"},
-        {3, "e.csv", kExport, "20090715015709_e.csv.txt"},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        std::filesystem::create_directory(dir.path / c.blocked);
-        Drop d;
-        ConversionRequest r;
-        r.DroppedFiles = {dir.write(c.input, c.content)};
-        r.Mode = static_cast<ConversionMode>(c.mode);
-        EXPECT_FALSE(d.run(r).Completed);
-        ASSERT_EQ(d.sink.boxes.size(), 1u);
-        EXPECT_EQ(d.sink.boxes[0].text, "Err番号=75\r\nErr内容=パス名が無効です。 (" + dir.file(c.blocked) + ")");
-        EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.mode;
-        EXPECT_TRUE(std::filesystem::is_directory(dir.path / c.blocked));
-    }
-}
-
 TEST(Dispatch, ProgressIsToldWhileALongLogIsReadAndEndsAtTheWholeFile) {
     struct Recorder : Plat_ProgressSink {
         std::vector<std::tuple<Plat_ProgressStep, std::uint64_t, std::uint64_t>> calls;
@@ -256,4 +187,100 @@ TEST(Dispatch, ProgressIsToldWhileALongLogIsReadAndEndsAtTheWholeFile) {
     EXPECT_EQ(steps, (std::vector<Plat_ProgressStep>{Plat_ProgressStep::GpsLog, Plat_ProgressStep::MarkerFile,
                                                      Plat_ProgressStep::Page, Plat_ProgressStep::Kml}));
     EXPECT_EQ(std::get<1>(recorder.calls.back()), std::get<2>(recorder.calls.back()));
+}
+
+// Every step tells its progress on the lines it reads, used or passed over: an input of 140000
+// lines that its step passes over, around one point, is told at lines 65536 and 131072 of each
+// pass, and each step ends at its whole input.
+TEST(Dispatch, EveryStepTellsProgressOnEveryLineItReads) {
+    struct Recorder : Plat_ProgressSink {
+        std::vector<std::tuple<Plat_ProgressStep, std::uint64_t, std::uint64_t>> calls;
+        void progress(Plat_ProgressStep s, std::uint64_t done, std::uint64_t total) override { calls.emplace_back(s, done, total); }
+    };
+    auto repeat = [](const char* line, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += line;
+        return text;
+    };
+    const std::string point = "14:30:12,35.41.14.07,139.45.07.40,17,/\r\n";
+    const std::string marker = "  <marker time=\"143012\" lat=\"35.687242\" lng=\"139.752056\"/>\r\n";
+    struct Case { const char* name; Plat_ProgressStep step; std::string input; bool kmlAlone; bool line; std::size_t midway; };
+    const Case cases[] = {
+        // The same position again and again: read, but written once.
+        {"e.csv", Plat_ProgressStep::ExportData, "経度[世界測地系],緯度[世界測地系]\r\n" + repeat("503100000,128466000\r\n", 140000), false, true, 2},
+        // Blank lines are passed over by the track reading.
+        {"t.txt", Plat_ProgressStep::MarkerFile, repeat("\r\n", 140000) + point, false, true, 2},
+        // Lines without "time" are passed over by the KML writer, in both passes with the line.
+        {"m.xml", Plat_ProgressStep::Kml, "<markers>\r\n" + repeat("<!-- -->\r\n", 140000) + marker + "</markers>\r\n", true, true, 5},
+        {"m.xml", Plat_ProgressStep::Kml, "<markers>\r\n" + repeat("<!-- -->\r\n", 140000) + marker + "</markers>\r\n", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        Recorder recorder;
+        Drop d;
+        d.env.progress = &recorder;
+        const std::string path = dir.write(c.name, c.input);
+        if (c.kmlAlone) {
+            ASSERT_TRUE(GoogleEarth_Convert(d.env, path, false, true, c.line, "7")) << c.name;
+        } else {
+            ConversionRequest r;
+            r.DroppedFiles = {path};
+            r.Mode = c.step == Plat_ProgressStep::ExportData ? ConversionMode::ExportToPage : ConversionMode::ImportToPage;
+            ASSERT_TRUE(d.run(r).Completed) << c.name;
+        }
+        std::size_t midway = 0;
+        std::uint64_t last = 0;
+        for (const auto& [step, done, total] : recorder.calls) {
+            if (step != c.step) continue;
+            EXPECT_EQ(total, c.input.size() * (c.step == Plat_ProgressStep::Kml && c.line ? 2 : 1)) << c.name;
+            EXPECT_GE(done, last) << c.name;
+            last = done;
+            if (done < total) ++midway;
+        }
+        EXPECT_EQ(midway, c.midway) << c.name << (c.line ? " with the line" : "");
+        EXPECT_EQ(last, c.input.size() * (c.step == Plat_ProgressStep::Kml && c.line ? 2 : 1)) << c.name;
+    }
+}
+
+// The one clean-up order of every converter: a rejected input (999) is cleaned up before its
+// box, any other failure shows its box while the partial output is still there and cleans up
+// once the box is closed. Either way nothing but the input is left.
+TEST(Dispatch, ARejectedInputIsCleanedUpBeforeItsBoxAnyOtherFailureAfter) {
+    struct LookingSink : Plat_MessageSink {
+        const ScratchDir* dir = nullptr;
+        std::vector<std::vector<std::string>> seen;  // the folder while each box is shown
+        void show(const Plat_BoxMessage&) override {
+            // An output being written stands under a hidden temporary name, ".NAME.random".
+            std::vector<std::string> names;
+            for (std::string name : Names(*dir)) {
+                if (name.size() > 1 && name[0] == '.') name = "partial " + name.substr(1, name.rfind('.') - 1);
+                names.push_back(name);
+            }
+            std::sort(names.begin(), names.end());
+            seen.push_back(names);
+        }
+    };
+    const std::string gga = "$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n";
+    struct Case { int mode; const char* input; std::string content; std::vector<std::string> whileShown; } cases[] = {
+        {0, "a.log", "no header\r\n" + gga, {"a.log"}},
+        {0, "a.log", "@Sonygps/ver1.0/wgs-84\r\n" + gga + "$GPGGA,1,2\r\n", {"a.log", "partial 20090715015709_a.log.txt"}},
+        {3, "e.csv", "not the header\r\n1,2\r\n", {"e.csv"}},
+        {3, "e.csv", "経度[世界測地系],緯度[世界測地系]\r\n503100000,128466000\r\nx,1\r\n", {"e.csv", "partial 20090715015709_e.csv.txt"}},
+        {2, "t.txt", std::string(kImport) + "no time here\r\n", {"t.txt"}},
+        {2, "t.txt", std::string(kImport) + "14:30:14,35.41,139.45.08.00,17,/\r\n", {"partial 20090715015709_t.xml", "t.txt"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        LookingSink sink;
+        sink.dir = &dir;
+        FixedClock clock;
+        Cmn_Env env{sink, clock};
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write(c.input, c.content)};
+        r.Mode = static_cast<ConversionMode>(c.mode);
+        EXPECT_FALSE(Main_DispatchDrop(env, r).Completed) << c.content;
+        ASSERT_EQ(sink.seen.size(), 1u) << c.content;
+        EXPECT_EQ(sink.seen[0], c.whileShown) << c.content;
+        EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.content;
+    }
 }

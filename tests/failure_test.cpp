@@ -203,6 +203,16 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
     EXPECT_EQ(temps, row.temps) << "temporary files left";
     left.erase(kFiller);
     EXPECT_EQ(left, row.left);
+    // A marker file that stays is the complete one: its step ended before the failure.
+    for (const std::string& name : left) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+        const std::string marker = ReadFile((work / name).string());
+        EXPECT_EQ(marker.rfind("<markers>\r\n", 0), 0u) << name;
+        EXPECT_TRUE(marker.ends_with("\r\n</markers>\r\n")) << name;
+        std::size_t points = 0;
+        for (std::size_t at = marker.find("  <marker "); at != std::string::npos; at = marker.find("  <marker ", at + 1)) ++points;
+        EXPECT_EQ(points, 20u) << name;
+    }
     if (row.left.count(inputName)) {
         std::error_code ec;  // the unreadable input is made readable again to compare it
         fs::permissions(input, fs::perms::owner_read, fs::perm_options::add, ec);
@@ -286,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, KmlFaults, ::testing::ValuesIn(kKmlRows),
 
 // Saving the settings where they cannot go: one box "設定ファイル出力エラー" after the first refused
 // write, and nothing changed after it.
-enum class SettingsFault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWritableFile, PathIsAFolder };
+enum class SettingsFault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWritableFile, PathIsAFolder, FolderIsAFile };
 
 struct SettingsRow {
     const char* name;
@@ -305,6 +315,7 @@ const SettingsRow kSettingsRows[] = {
     {"read_only_folder_with_a_file_that_is_not", SettingsFault::ReadOnlyFolderWritableFile, kOldSettings, "",
      "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n"},
     {"settings_name_is_a_folder", SettingsFault::PathIsAFolder, nullptr, kSettingsError, nullptr},
+    {"settings_folder_is_a_file", SettingsFault::FolderIsAFile, nullptr, kSettingsError, nullptr},
 };
 
 void PrintTo(const SettingsRow& row, std::ostream* os) { *os << row.name; }
@@ -315,6 +326,7 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
     const SettingsRow& row = GetParam();
     ScratchDir scratch;
     const fs::path folder = scratch.path / "brackenfold";
+    const char* kNotAFolder = "not a folder";
     // Root writes through permission bits; a read-only tmpfs stops it where the row allows one.
     std::optional<SmallDisk> disk;
     const bool wholeFolderReadOnly = row.fault == SettingsFault::ReadOnlyFile || row.fault == SettingsFault::ReadOnlyFolder;
@@ -322,7 +334,8 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
         disk.emplace(folder);
         if (!disk->mounted()) disk.reset();
     }
-    fs::create_directories(folder);
+    if (row.fault == SettingsFault::FolderIsAFile) std::ofstream(folder, std::ios::binary) << kNotAFolder;
+    else fs::create_directories(folder);
     const std::string path = (folder / "Wayquill.ini").string();
     if (row.before) std::ofstream(path, std::ios::binary) << row.before;
 
@@ -346,6 +359,7 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
         unprivileged = true;
         break;
     case SettingsFault::PathIsAFolder: fs::create_directory(path); break;
+    case SettingsFault::FolderIsAFile: break;
     }
     if (unprivileged && RunningAsRoot() && !OthersCanReach(folder))
         GTEST_SKIP() << "the save runs as nobody, who cannot reach " << folder;
@@ -361,7 +375,10 @@ TEST_P(SettingsFaults, OneBoxAndNothingChanged) {
     std::vector<std::string> want;
     if (!row.box.empty()) want.push_back(row.box);
     EXPECT_EQ(run.boxes, want);
-    if (row.fault == SettingsFault::PathIsAFolder) {
+    if (row.fault == SettingsFault::FolderIsAFile) {
+        EXPECT_EQ(ReadFile(folder.string()), kNotAFolder);
+        EXPECT_EQ(Entries(scratch.path), std::set<std::string>{"brackenfold"});
+    } else if (row.fault == SettingsFault::PathIsAFolder) {
         EXPECT_EQ(Entries(folder), std::set<std::string>{"Wayquill.ini/"});
         EXPECT_TRUE(Entries(path).empty());
     } else if (row.after) {

@@ -40,6 +40,8 @@ std::string MessageLine(const Plat_BoxMessage& m, const std::string& dir) {
             text += m.text[i];
         }
     }
+    // A note stands on the line under the text, as the window's box shows it.
+    if (!m.note.empty()) text += "\\n" + m.note;
     return std::to_string(m.flags) + "\t" + text;
 }
 

@@ -24,16 +24,12 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return o.fault ? os << "failure " << o.fault : os << '"' << o.line << '"';
 }
 
-// The general way, step by step as the converter takes a "$GPGGA" line.
+// The converter's general way of a "$GPGGA" line.
 Outcome General(std::string_view text) {
     try {
-        std::vector<std::string_view> fields;
-        Cmn_Split(text, ',', fields);
-        GgaRecord gga;
-        StoMI_SplitGga(gga, fields);
-        ImportRecord record;
+        StoMI_LineScratch scratch;
         std::string line;
-        StoMI_FormatImportLine(record, gga, line);
+        StoMI_GeneralImportLine(text, scratch, line);
         return {line, 0};
     } catch (const Cmn_Fault& f) {
         return {"", f.number};
@@ -157,27 +153,26 @@ TEST(QuickGga, TakesTheUsualLinesAndGivesWhatTheGeneralWayGives) {
 TEST(QuickGga, DeclinesWhatItCannotConvertExactly) {
     // Each converts (or fails) the general way only: exact halves of a hundredth of a second,
     // nine decimals, one-digit hours, 14 or 13 fields, no position, no "." or one too early.
-    for (std::string_view text : {
-             "$GPGGA,053012,3541.00025,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.2345,N,13945.00075,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.123456789,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,53012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,0000*7E",
-             "$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M",
-             "$GPGGA,053012,,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.2345,N,13945,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,05.012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,35.41.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,1.5,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.2345,N,.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-             "$GPGGA,053012,3541.2345,N,13945.-234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E",
-         }) {
-        EXPECT_FALSE(Quick(text).has_value()) << text;
-        EXPECT_EQ(Either(text), General(text)) << text;
+    // What the general way makes of it is the line's outcome in the converter.
+    struct Row { std::string_view text; Outcome general; } rows[] = {
+        {"$GPGGA,053012,3541.00025,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"14:30:12,35.41.00.01,139.45.07.40,17,/", 0}},
+        {"$GPGGA,053012,3541.2345,N,13945.00075,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"14:30:12,35.41.14.07,139.45.00.04,17,/", 0}},
+        {"$GPGGA,053012,3541.123456789,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"14:30:12,35.41.07.41,139.45.07.40,17,/", 0}},
+        {"$GPGGA,53012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"14:30:12,35.41.14.07,139.45.07.40,17,/", 0}},
+        {"$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,0000*7E", {"", 9}},
+        {"$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M", {"", 9}},
+        {"$GPGGA,053012,,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 13}},
+        {"$GPGGA,053012,3541.2345,N,13945,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 5}},
+        {"$GPGGA,05.012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 5}},
+        {"$GPGGA,053012,35.41.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 13}},
+        {"$GPGGA,053012,1.5,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 5}},
+        {"$GPGGA,053012,3541.2345,N,.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 5}},
+        {"$GPGGA,053012,3541.2345,N,13945.-234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", {"", 13}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(Quick(row.text).has_value()) << row.text;
+        EXPECT_EQ(General(row.text), row.general) << row.text;
     }
-    // The general way still converts the halves and the long fraction.
-    EXPECT_EQ(General("$GPGGA,053012,3541.00025,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E").fault, 0);
-    EXPECT_EQ(General("$GPGGA,053012,3541.123456789,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E").fault, 0);
 }
 
 TEST(QuickGga, GeneratedLinesAgreeWithTheGeneralWay) {

@@ -87,3 +87,43 @@ TEST(CliProgress, BarTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(Cli_ProgressText(c.step, c.done, c.total), c.text);
 }
+
+TEST(CliProgress, ABatchCountsFilesDone) {
+    ManualClock clock;
+    std::ostringstream out;
+    Cli_Progress bar(out, true, clock.fn());
+    bar.beginFiles(12);
+    bar.fileDone();  // quick files show nothing
+    EXPECT_EQ(out.str(), "");
+    clock.now += 600ms;
+    // A step of a file running brings up the count, not the share of the step.
+    bar.progress(Plat_ProgressStep::Kml, 1, 2);
+    EXPECT_EQ(out.str(), "\r[##----------------------------]  1/12 ファイル\x1b[K");
+    out.str("");
+    clock.now += 1s;
+    bar.fileDone();
+    EXPECT_EQ(out.str(), "\r[#####-------------------------]  2/12 ファイル\x1b[K");
+    out.str("");
+    for (int i = 2; i < 12; ++i) bar.fileDone();  // too soon for each, but the last is shown
+    EXPECT_EQ(out.str(), "\r[##############################] 12/12 ファイル\x1b[K");
+}
+
+TEST(CliProgress, FilesBarTexts) {
+    EXPECT_EQ(Cli_FilesProgressText(0, 3), "[------------------------------] 0/3 ファイル");
+    EXPECT_EQ(Cli_FilesProgressText(1, 3), "[##########--------------------] 1/3 ファイル");
+    EXPECT_EQ(Cli_FilesProgressText(7, 100), "[##----------------------------]   7/100 ファイル");
+    EXPECT_EQ(Cli_FilesProgressText(4, 3), "[##############################] 3/3 ファイル");
+}
+
+TEST(CliProgress, ABatchOnAPipeStaysSilent) {
+    ManualClock clock;
+    std::ostringstream out;
+    Cli_Progress bar(out, false, clock.fn());
+    bar.beginFiles(2);
+    clock.now += 5s;
+    bar.progress(Plat_ProgressStep::GpsLog, 1, 2);
+    bar.fileDone();
+    bar.fileDone();
+    bar.clear();
+    EXPECT_EQ(out.str(), "");
+}

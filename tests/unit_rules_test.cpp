@@ -49,6 +49,25 @@ TEST(GpsLogRules, NmeaCoordinateBecomesDegreesMinutesSeconds) {
     for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoMI_Coordinate(b.nmea); }), b.number) << b.nmea;
 }
 
+TEST(GpsLogRules, SouthAndWestCarryASignBeforeTheDegrees) {
+    // The import coordinate of a position south or west, and what the track reading makes of it.
+    struct Case { const char* nmea; bool negative; const char* dms; const char* deg; } cases[] = {
+        {"3351.9000", true, "-33.51.54.00", "-33.865000"},
+        {"07400.3600", true, "-074.00.21.60", "-74.006000"},
+        {"3541.2345", false, "35.41.14.07", "35.687242"},
+        {"0030.0000", true, "-00.30.00.00", "-.500000"},
+        {"00000.0040", true, "-000.00.00.24", "-.000067"},
+        {"0000.0000", true, "00.00.00.00", ".000000"},  // zero has no side
+    };
+    for (const auto& c : cases) {
+        std::string source;
+        StoMI_SignedSource(source, c.nmea, c.negative);
+        const std::string dms = StoMI_Coordinate(source);
+        EXPECT_EQ(dms, c.dms) << c.nmea;
+        EXPECT_EQ(StoG_DmsToDegrees(dms), c.deg) << c.nmea;
+    }
+}
+
 TEST(GpsLogRules, TheWorkedGgaLine) {
     std::vector<std::string_view> fields;
     Cmn_Split("$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E", ',', fields);
@@ -126,11 +145,15 @@ TEST(ExportRules, HeaderInShiftJisOrUtf8) {
 TEST(TrackReading, DegreesMinutesSecondsBecomeDecimalDegrees) {
     struct Case { const char* dms; const char* deg; } cases[] = {
         {"35.41.14.07", "35.687242"}, {"139.45.07.40", "139.752056"}, {"0.30.00.00", ".500000"},
-        {"35.41.60.00", "35.700000"}, {"005.12.20.74", "5.205761"}, {"-1.30.00.00", "-.500000"},
+        {"35.41.60.00", "35.700000"}, {"005.12.20.74", "5.205761"},
+        // A leading "-" signs the whole coordinate: south of the equator, west of Greenwich.
+        {"-1.30.00.00", "-1.500000"}, {"-33.51.54.00", "-33.865000"}, {"-0.30.00.00", "-.500000"},
+        {"-070.39.00.00", "-70.650000"}, {"-0.00.00.00", ".000000"}, {"+35.41.14.07", "35.687242"},
     };
     for (const auto& c : cases) EXPECT_EQ(StoG_DmsToDegrees(c.dms), c.deg) << c.dms;
     struct Bad { const char* dms; int number; } bad[] = {
         {"35", 5}, {"35.41", 5}, {"", 5}, {"a.41.14.07", 13}, {"35..14.07", 13}, {"35.41.14.07.1", 13}, {".41.1", 13},
+        {"-", 5}, {"-.41.14.07", 13}, {"--35.41.14.07", 13}, {"-+35.41.14.07", 13},
     };
     for (const auto& b : bad) EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(b.dms); }), b.number) << b.dms;
     // Degrees and minutes near the largest number sum beyond it.
@@ -189,6 +212,40 @@ TEST(OutputNames, PageAndMarkerNames) {
     EXPECT_EQ(GoogleEarth_FolderName("/gps/a.b.xml"), "a.b");
 }
 
+// The page writes width, height, zoom and divisor into its markup and script as they are, so
+// only the forms the dispatch derives pass: digits (sizes also empty, for a list without a
+// selection) and whole numbers; anything else is an invalid argument before a file is touched.
+TEST(PageOptions, OnlyNumbersReachThePage) {
+    struct Row { const char* width; const char* height; const char* zoom; const char* thin; bool ok; } rows[] = {
+        {"1200", "900", "7", "1", true},
+        {"", "", "18", "100", true},
+        {"100", "2000", "-3", "0", true},
+        {"12px", "900", "7", "1", false},
+        {"1200", "90 0", "7", "1", false},
+        {"1200", "900", "", "1", false},
+        {"1200", "900", "7", "", false},
+        {"1200", "900", "7.5", "1", false},
+        {"1200", "900", "7", "1); alert(1", false},
+        {"1200\"><script>", "900", "7", "1", false},
+        {"1200", "900", "-", "1", false},
+    };
+    for (const Row& r : rows) {
+        auto make = [&] { return StoG_MakePageOptions("k", r.width, r.height, r.zoom, "0", true, true, "0", r.thin); };
+        if (r.ok) {
+            const StoG_PageOptions o = make();
+            EXPECT_EQ(o.Width, r.width);
+            EXPECT_EQ(o.ThinDivisor, r.thin);
+        } else {
+            try {
+                make();
+                ADD_FAILURE() << r.width << " " << r.height << " " << r.zoom << " " << r.thin << " passed";
+            } catch (const Cmn_Failure& f) {
+                EXPECT_EQ(f.number(), 5);
+            }
+        }
+    }
+}
+
 TEST(KmlRules, MarkerValuesByQuotePositions) {
     GoogleEarth_Marker m;
     GoogleEarth_ParseMarkerLine("  <marker time=\"093015\" lat=\"35.687242\" lng=\"139.752056\"/>", m);
@@ -237,6 +294,12 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_TRUE(o.Request.ShowMarks);
     EXPECT_FALSE(o.Request.ShowLine);
     EXPECT_EQ(o.Files, (std::vector<std::string>{"a.log", "b.log"}));
+    EXPECT_FALSE(o.Request.AnyNmea);
+
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "--mode", "1", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
+    ASSERT_TRUE(Cli_Parse({"--any-nmea", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_TRUE(o.Request.AnyNmea);
 
     ASSERT_TRUE(Cli_Parse({"x.log"}, Cli_DefaultRequest(), o, err));
     EXPECT_EQ(o.Request.Mode, ConversionMode::GpsToImport);
@@ -261,6 +324,7 @@ TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
         {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
         {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
         {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+        {"--mode", "2", "--any-nmea", "a"}, {"--any-nmea", "--mode", "3", "a"}, {"--any-nmea=1", "a"},
     };
     for (const auto& args : bad) {
         Cli_Options o;

@@ -146,12 +146,7 @@ TEST(ProfileWrite, FailuresAnswerFalseAndChangeNothing) {
     // The path names a folder.
     std::filesystem::create_directory(dir.file("folder.ini"));
     EXPECT_FALSE(Plat_WriteProfileString("WIDTH", "SIZE", "1", dir.file("folder.ini")));
-    if (::geteuid() != 0) {
-        std::string ro = dir.write("ro.ini", "[WIDTH]\r\nSIZE=1200\r\n");
-        ::chmod(ro.c_str(), 0400);
-        EXPECT_FALSE(Plat_WriteProfileString("WIDTH", "SIZE", "1", ro));
-        EXPECT_EQ(ReadFile(ro), "[WIDTH]\r\nSIZE=1200\r\n");
-    }
+    // A read-only file or folder is a row of the fault table, which runs it for root as well.
 }
 
 TEST(Settings, ReadTable) {
@@ -220,20 +215,15 @@ TEST(Settings, RefusedWriteShowsOneBoxAndStops) {
     RecordingSink sink;
     FixedClock clock;
     Cmn_Env env{sink, clock};
-    std::string blocker = dir.write("brackenfold", "not a folder");
-    Cmn_WriteSettings(env, blocker + "/Wayquill.ini", "k", "1200", "900", "07");
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, Cmn_MsgSettingsWriteError);
-    EXPECT_EQ(sink.boxes[0].flags, 16);
-    EXPECT_EQ(sink.boxes[0].title, Cmn_BoxTitle);
-    EXPECT_EQ(ReadFile(blocker), "not a folder");
-
-    // A key that the file cannot hold: the four go in one replacement, so none is written; one box.
-    sink.boxes.clear();
+    // A key that the file cannot hold: all values go in one replacement, so none is written and
+    // the file stays as it was; one box. (Files and folders in the way of the settings are rows
+    // of the fault table.)
     std::string path = dir.write("Wayquill.ini", "[WIDTH]\r\nSIZE=100\r\n");
     Cmn_WriteSettings(env, path, "ab\ncd", "300", "400", "05");
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, Cmn_MsgSettingsWriteError);
+    EXPECT_EQ(sink.boxes[0].flags, 16);
+    EXPECT_EQ(sink.boxes[0].title, Cmn_BoxTitle);
     EXPECT_EQ(ReadFile(path), "[WIDTH]\r\nSIZE=100\r\n");
 }
 
@@ -263,19 +253,30 @@ TEST(Settings, SavedForTheOwnerOnlyAndThroughALink) {
     EXPECT_TRUE(sink.boxes.empty());
 }
 
-TEST(Settings, ReadOnlyFileShowsOneBoxAndChangesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the folder-is-a-file case covers root";
+TEST(Settings, TheAnyReceiverSettingFollowsTheFour) {
     ScratchDir dir;
     RecordingSink sink;
     FixedClock clock;
     Cmn_Env env{sink, clock};
-    const char* before = "[WIDTH]\r\nSIZE=100\r\n";
-    std::string path = dir.write("Wayquill.ini", before);
-    ::chmod(path.c_str(), 0400);
-    Cmn_WriteSettings(env, path, "k", "1200", "900", "07");
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, Cmn_MsgSettingsWriteError);
-    EXPECT_EQ(ReadFile(path), before);
+    const std::string path = dir.file("Wayquill.ini");
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0") << "no file";
+    Cmn_WriteSettings(env, path, "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "1"}});
+    EXPECT_TRUE(sink.boxes.empty());
+    EXPECT_EQ(ReadFile(path),
+              "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n[NMEA]\r\nANY=1\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "1");
+    Cmn_WriteSettings(env, path, "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"}});
+    EXPECT_EQ(Cmn_ReadExtraSetting(path, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+    // A file of the four alone (saved before the setting existed) reads as off.
+    const std::string older = dir.write("older.ini", "[WIDTH]\r\nSIZE=300\r\n[KEY]\r\nKEY=\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(older, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+    const std::string error = dir.write("error.ini", "[NMEA]\r\nANY=ERROR\r\n");
+    EXPECT_EQ(Cmn_ReadExtraSetting(error, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0"), "0");
+
+    // A refused write of the four stops before the setting: still one box.
+    std::string blocker = dir.write("brackenfold", "not a folder");
+    Cmn_WriteSettings(env, blocker + "/Wayquill.ini", "k", "1200", "900", "07", {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "1"}});
+    EXPECT_EQ(sink.boxes.size(), 1u);
 }
 
 struct FakeInstances : Plat_InstanceQuery {

@@ -186,7 +186,10 @@ inline void ChooseSizes(std::uint32_t h) {
 //   mode 0: the import text is the product.
 //   modes 1, 3: an intermediate import text, removed after success; kept when a later step fails.
 //   mode 2: the dropped file is the import text.
-inline void DropAndCheck(int mode, const std::string& inputName, const std::uint8_t* data, std::size_t size) {
+//   anyNmea (modes 0 and 1): no line of the log is fatal; a log without a usable line is no
+//   data and leaves nothing; what was passed over is told in the note of the box.
+inline void DropAndCheck(int mode, const std::string& inputName, const std::uint8_t* data, std::size_t size,
+                         bool anyNmea = false) {
     Scratch& s = Scratch::get();
     const std::string input = s.prepare(inputName, data, size);
     const std::string inputBytes(reinterpret_cast<const char*>(data), size);
@@ -194,6 +197,7 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
     ConversionRequest r;
     r.DroppedFiles = {input};
     r.Mode = static_cast<ConversionMode>(mode);
+    r.AnyNmea = anyNmea;
     ChooseOptions(r, Hash(data, size));
     ChooseSizes(Hash(data, size));
     RecordingSink sink;
@@ -215,6 +219,16 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
 
     CheckOneBox(sink, outcome.Completed ? "completed" : "failed");
     const Plat_BoxMessage& box = sink.boxes[0];
+    Check(box.note.empty() || (anyNmea && box.note.rfind(Cmn_MsgPassedOver, 0) == 0), "a note that is not the count");
+    if (anyNmea) {
+        // Nothing in a log of any receiver is fatal, and its import text always reads.
+        Check(box.flags != Plat_BoxStop, "a log of any receiver failed: " + box.text);
+        if (!outcome.Completed) {
+            Check(box.flags == Plat_BoxExclamation && box.text == Cmn_MsgNoData, "a failure that is not no data");
+            CheckLeft(files, {inputName, kBystander}, inputName, inputBytes, "no usable line");
+            return;
+        }
+    }
     if (outcome.Completed) {
         Check(box.flags == Plat_BoxInformation && box.text == Cmn_MsgCompleted, "completion without its message");
         if (mode == 0) {

@@ -3,8 +3,10 @@
 // Boxes go to a recording sink; none is shown.
 #include "app/Frm_Main.h"
 #include "common/Cmn_Texts.h"
+#include "common/Cmn_Version.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,8 +137,7 @@ private slots:
     void windowFrame() {
         Fixture f;
         Frm_Main& w = *f.form;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. 1.09)"));
-        QCOMPARE(w.size(), QSize(521, 393));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. %1)").arg(QString::fromUtf8(Cmn_Version)));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -146,10 +147,21 @@ private slots:
         QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(w.pos().y() - screen.y(), qRound(screen.height() / 2.5));
         QCOMPARE(w.pos().x() - screen.x(), 33);  // 500 twips
-        // Geometry in pixels is twips / 15, relative to the container.
-        QCOMPARE(f.get("Frm_GoogleMapsSelect")->geometry(), QRect(6, 123, 508, 211));
-        QCOMPARE(f.get("Txt_Key")->geometry(), QRect(9, 102, 241, 74));
         QCOMPARE(f.get("Chk_MarkEarth")->parentWidget(), f.get("Frm_GoogleEarthSelect"));
+        // The extra frame stands below the Google Earth frame, as wide, as far from it as the frames
+        // above are from each other, and the window grew by it with the same margin below.
+        const QRect maps = f.get("Frm_GoogleMapsSelect")->geometry();
+        const QRect earth = f.get("Frm_GoogleEarthSelect")->geometry();
+        const QRect extra = f.get("Frm_Extra")->geometry();
+        const int gap = earth.top() - (maps.bottom() + 1);
+        QCOMPARE(extra.top() - (earth.bottom() + 1), gap);
+        QCOMPARE(extra.left(), earth.left());
+        QCOMPARE(extra.width(), earth.width());
+        QCOMPARE(w.height() - (extra.bottom() + 1), gap);
+        QCOMPARE(f.get<QGroupBox>("Frm_Extra")->title(), QStringLiteral("拡張"));
+        QCOMPARE(f.get("Chk_AnyNmea")->parentWidget(), f.get("Frm_Extra"));
+        QCOMPARE(f.get<QCheckBox>("Chk_AnyNmea")->text(),
+                 QStringLiteral("他機種のNMEAログを読む（$GNGGA・測位なし行は読み飛ばす）"));
         QCOMPARE(f.get("Opt_Cmn")->parentWidget(), f.get("Frame2"));
         QCOMPARE(f.get("Cbo_Del")->parentWidget(), f.get("Frame3"));
         QCOMPARE(f.get<QGroupBox>("Frame1")->title(), QStringLiteral("↓Drag&&Drop"));
@@ -272,7 +284,8 @@ private slots:
         f.click("Cmd_Save");
         QVERIFY(f.sink.boxes.empty());
         QCOMPARE(ReadFile(f.ini),
-                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"));
+                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
+                             "[NMEA]\r\nANY=0\r\n"));
         QCOMPARE(f.get<QPlainTextEdit>("Txt_Key")->toPlainText(), QStringLiteral("  AbC key  "));  // the box keeps it
         // A second window starts from what was saved, in mode 0 again.
         Frm_Main again(f.sink, f.clock, f.ini);
@@ -288,6 +301,69 @@ private slots:
         QVERIFY(f.sink.boxes.empty());
     }
 
+    // Chk_AnyNmea in the extra frame: on for the two GPS log modes, kept across the mode switch,
+    // in the request of those modes only, and saved by Cmd_Save.
+    void anyNmeaCheckBox() {
+        Fixture f;
+        auto* any = f.get<QCheckBox>("Chk_AnyNmea");
+        QVERIFY(!any->isChecked());
+        QVERIFY(f.get("Frm_Extra")->isEnabled());
+        QVERIFY(any->isEnabled());
+        for (int mode : {1, 2, 3, 0, 3, 1}) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            QVERIFY2(any->isEnabled() == (mode == 0 || mode == 1), qPrintable(QString::number(mode)));
+            QVERIFY(f.get("Frm_Extra")->isEnabled());
+        }
+        f.click("Chk_AnyNmea");
+        QVERIFY(any->isChecked());
+        std::string log = f.dir.write("gnss.log", "x");
+        auto dropIn = [&](int mode) {
+            f.click(("Opt_Select_" + std::to_string(mode)).c_str());
+            f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+            return f.dispatched.back().AnyNmea;
+        };
+        QVERIFY(dropIn(1));
+        QVERIFY(dropIn(0));
+        QVERIFY2(!dropIn(2), "mode 2 reads no log");
+        QVERIFY2(any->isChecked(), "the switch keeps the value");
+        QVERIFY(!dropIn(3));
+        QVERIFY(dropIn(1));
+
+        // Saved with the four (in mode 1, where the save button is on), back at the next start.
+        f.click("Cmd_Save");
+        QVERIFY(f.sink.boxes.empty());
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=1\r\n") != std::string::npos);
+        {
+            Frm_Main again(f.sink, f.clock, f.ini);
+            QVERIFY(again.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        }
+        f.click("Chk_AnyNmea");
+        f.click("Cmd_Save");
+        QVERIFY(ReadFile(f.ini).find("[NMEA]\r\nANY=0\r\n") != std::string::npos);
+        Frm_Main off(f.sink, f.clock, f.ini);
+        QVERIFY(!off.findChild<QCheckBox*>("Chk_AnyNmea")->isChecked());
+        // A file saved before the setting existed: off.
+        Fixture older("[WIDTH]\r\nSIZE=300\r\n");
+        QVERIFY(!older.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+        Fixture odd("[NMEA]\r\nANY=yes\r\n");
+        QVERIFY(!odd.get<QCheckBox>("Chk_AnyNmea")->isChecked());
+    }
+
+    // A real drop of another receiver's log: the count of passed-over lines under the message.
+    void dropOfAnotherReceiversLog() {
+        Fixture f(nullptr, false);
+        std::string log = f.dir.write("gnss.log",
+                                      "$GNGGA,053011.00,,,,,0,00,99.99,,,,,,*7E\r\n"
+                                      "$GNGGA,053012.00,3351.9000,S,15112.6000,E,1,12,0.8,42.0,M,22.1,M,,*5B\r\n");
+        f.click("Chk_AnyNmea");
+        f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+        QCOMPARE(f.sink.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sink.boxes[0].flags, 64);
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(f.sink.boxes[0]),
+                 QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 1（測位なし 1）"));
+        QCOMPARE(ReadFile(f.dir.file("20090715015709_gnss.log.txt")), std::string("14:30:12,-33.51.54.00,151.12.36.00,17,/\r\n"));
+    }
+
     void savingCreatesTheFolder() {
         Fixture f;
         f.form->Ps_inifile = f.dir.file("config/brackenfold/Wayquill.ini");
@@ -297,30 +373,20 @@ private slots:
         QVERIFY(Cmn_FileExists(f.form->Ps_inifile));
     }
 
-    void savingFails_data() {
-        QTest::addColumn<bool>("readOnlyFile");
-        QTest::newRow("folder of the file is a regular file") << false;
-        QTest::newRow("read-only file") << true;
-    }
+    // Whether the settings can be written at all is the fault table's matter; here, that the
+    // window shows the one box and stays as it was.
     void savingFails() {
-        QFETCH(bool, readOnlyFile);
-        if (readOnlyFile && ::geteuid() == 0) QSKIP("root writes read-only files; the other row covers root");
         Fixture f;
         std::string before = "[WIDTH]\r\nSIZE=100\r\n";
-        if (readOnlyFile) {
-            f.dir.write("Wayquill.ini", before);
-            ::chmod(f.ini.c_str(), 0400);
-        } else {
-            f.dir.write("notafolder", before);
-            f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
-        }
+        f.dir.write("notafolder", before);
+        f.form->Ps_inifile = f.dir.file("notafolder/Wayquill.ini");
         f.click("Opt_Select_3");
         f.click("Cmd_Save");
         QCOMPARE(f.sink.boxes.size(), std::size_t(1));
         QCOMPARE(f.sink.boxes[0].text, std::string("設定ファイル出力エラー"));
         QCOMPARE(f.sink.boxes[0].flags, 16);
         QCOMPARE(f.sink.boxes[0].title, std::string("Dunmarrow\u3000発"));
-        QCOMPARE(ReadFile(readOnlyFile ? f.ini : f.dir.file("notafolder")), before);
+        QCOMPARE(ReadFile(f.dir.file("notafolder")), before);
         QVERIFY2(f.get<QRadioButton>("Opt_Select_3")->isChecked(), "the window stays as it was");
     }
 
@@ -529,6 +595,12 @@ private slots:
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(64), int(QMessageBox::Information));
         QCOMPARE(Frm_MessageBoxSink::Frm_Icon(0), int(QMessageBox::NoIcon));
         QCOMPARE(Frm_MessageBoxSink::Frm_Text("Err番号=9\r\nErr内容="), QStringLiteral("Err番号=9\nErr内容="));
+        Plat_BoxMessage plain;
+        plain.text = "正常に処理が終了しました";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(plain), QStringLiteral("正常に処理が終了しました"));
+        Plat_BoxMessage noted = plain;
+        noted.note = "読み飛ばした行: 2（空行 2）";
+        QCOMPARE(Frm_MessageBoxSink::Frm_Shown(noted), QStringLiteral("正常に処理が終了しました\n読み飛ばした行: 2（空行 2）"));
     }
 
     void progressDialog() {
@@ -553,6 +625,249 @@ private slots:
         for (auto step : {Plat_ProgressStep::GpsLog, Plat_ProgressStep::ExportData, Plat_ProgressStep::MarkerFile,
                           Plat_ProgressStep::Page, Plat_ProgressStep::Kml})
             QVERIFY(!Frm_ProgressSink::Frm_StepText(step).isEmpty());
+    }
+
+    // Tab from the chosen mode button: every control that mode enables, in reading order, once
+    // each, Frame1 included; Shift+Tab walks the same ring backwards.
+    void focusOrder_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("lineOnly");
+        QTest::addColumn<QStringList>("ring");
+        const QStringList maps = {QStringLiteral("Cbo_Size_0"), QStringLiteral("Cbo_Size_1"), QStringLiteral("Cbo_Size_2"),
+                                  QStringLiteral("Txt_Key"), QStringLiteral("Cmd_Save")};
+        QTest::newRow("mode 0") << 0 << false
+                                << QStringList{QStringLiteral("Opt_Select_0"), QStringLiteral("Frame1"), QStringLiteral("Chk_AnyNmea")};
+        for (int mode : {1, 2, 3}) {
+            QStringList ring = QStringList{QStringLiteral("Opt_Select_%1").arg(mode), QStringLiteral("Frame1")} + maps +
+                               QStringList{QStringLiteral("Opt_Cmn"), QStringLiteral("Chk_Ani"), QStringLiteral("Chk_Iti"),
+                                           QStringLiteral("Cbo_Del")};
+            if (mode != 3) ring << QStringLiteral("Chk_MarkEarth");
+            if (mode == 1) ring << QStringLiteral("Chk_AnyNmea");
+            QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode << false << ring;
+        }
+        QTest::newRow("mode 1, line only: Chk_Iti is off")
+            << 1 << true
+            << (QStringList{QStringLiteral("Opt_Select_1"), QStringLiteral("Frame1")} + maps +
+                QStringList{QStringLiteral("Chk_Line"), QStringLiteral("Chk_Ani"), QStringLiteral("Cbo_Del"),
+                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Chk_AnyNmea")});
+    }
+    void focusOrder() {
+        QFETCH(int, mode);
+        QFETCH(bool, lineOnly);
+        QFETCH(QStringList, ring);
+        Fixture f;
+        f.form->show();
+        QApplication::setActiveWindow(f.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        f.click(qPrintable(QStringLiteral("Opt_Select_%1").arg(mode)));
+        if (lineOnly) f.click("Chk_Line");
+        f.get(qPrintable(ring[0]))->setFocus(Qt::TabFocusReason);
+        auto walk = [&](Qt::Key key) {
+            QStringList seen = {QApplication::focusWidget()->objectName()};
+            for (qsizetype i = 0; i < ring.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                seen << QApplication::focusWidget()->objectName();
+            }
+            return seen;
+        };
+        QCOMPARE(walk(Qt::Key_Tab), ring + QStringList{ring[0]});
+        QStringList backward = walk(Qt::Key_Backtab);
+        QStringList reversed = {ring[0]};
+        for (qsizetype i = ring.size() - 1; i >= 0; --i) reversed << ring[i];
+        QCOMPARE(backward, reversed);
+    }
+
+    // Enter, Space and a click on Frame1 and Ctrl+O anywhere ask for a file; the chosen file goes
+    // through exactly the request a drop of it makes; a cancelled dialog does nothing.
+    void choosingAFile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter on Frame1") << QStringLiteral("enter");
+        QTest::newRow("Return on Frame1") << QStringLiteral("return");
+        QTest::newRow("Space on Frame1") << QStringLiteral("space");
+        QTest::newRow("click on Frame1") << QStringLiteral("click");
+        QTest::newRow("Ctrl+O in the key box") << QStringLiteral("ctrl+o key");
+        QTest::newRow("Ctrl+O on a list") << QStringLiteral("ctrl+o list");
+    }
+    void choosingAFile() {
+        QFETCH(QString, how);
+        Fixture f;
+        f.form->show();
+        QApplication::setActiveWindow(f.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        f.click("Opt_Select_1");
+        f.get<QComboBox>("Cbo_Size_2")->setCurrentIndex(11);
+        f.get<QPlainTextEdit>("Txt_Key")->setPlainText(QStringLiteral(" k "));
+        std::string log = f.dir.write("日本 0715.log", "@Sonygps/ver1.0/wgs-84\r\n");
+        int asked = 0;
+        QString answer = QString::fromStdString(log);
+        f.form->chooseFile = [&] {
+            ++asked;
+            return answer;
+        };
+        auto act = [&] {
+            QWidget* frame1 = f.get("Frame1");
+            if (how == QLatin1String("click")) {
+                QTest::mouseClick(frame1, Qt::LeftButton, {}, QPoint(frame1->width() / 2, frame1->height() / 2));
+            } else if (how.startsWith(QLatin1String("ctrl+o"))) {
+                QWidget* at = f.get(how.endsWith(QLatin1String("key")) ? "Txt_Key" : "Cbo_Size_0");
+                at->setFocus();
+                QTest::keyClick(at, Qt::Key_O, Qt::ControlModifier);
+            } else {
+                frame1->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(frame1, how == QLatin1String("enter")    ? Qt::Key_Enter
+                                        : how == QLatin1String("return") ? Qt::Key_Return
+                                                                         : Qt::Key_Space,
+                                how == QLatin1String("enter") ? Qt::KeypadModifier : Qt::NoModifier);
+            }
+        };
+        act();
+        QCOMPARE(asked, 1);
+        QCOMPARE(f.dispatched.size(), std::size_t(1));
+        f.drop(urlDrop({QUrl::fromLocalFile(answer)}));
+        QCOMPARE(f.dispatched.size(), std::size_t(2));
+        const ConversionRequest& chosen = f.dispatched[0];
+        const ConversionRequest& dropped = f.dispatched[1];
+        QCOMPARE(chosen.DroppedFiles, std::vector<std::string>{log});
+        QCOMPARE(chosen.DroppedFiles, dropped.DroppedFiles);
+        QCOMPARE(chosen.Mode, dropped.Mode);
+        QCOMPARE(chosen.ZoomText, std::string("12"));
+        QCOMPARE(chosen.ZoomText, dropped.ZoomText);
+        QCOMPARE(chosen.Key, std::string(" k "));
+        QCOMPARE(chosen.Width, dropped.Width);
+        QCOMPARE(chosen.ThinText, dropped.ThinText);
+        answer.clear();  // cancelled
+        act();
+        QCOMPARE(asked, 2);
+        QCOMPARE(f.dispatched.size(), std::size_t(2));
+        QVERIFY(f.sink.boxes.empty());
+    }
+
+    // Enter on Frame1 with a dialog that gives the sample log: the conversion runs for real.
+    void enterOnFrame1Converts() {
+        Fixture f(nullptr, false);
+        f.form->show();
+        QApplication::setActiveWindow(f.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        std::string log = f.dir.write("kyoto.log", ReadFile(BRACKENFOLD_SAMPLE_LOG));
+        f.form->chooseFile = [&] { return QString::fromStdString(log); };
+        QWidget* frame1 = f.get("Frame1");
+        f.get("Opt_Select_0")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), frame1);
+        QTest::keyClick(frame1, Qt::Key_Return);
+        QCOMPARE(f.sink.boxes.size(), std::size_t(1));
+        QCOMPARE(f.sink.boxes[0].text, std::string("正常に処理が終了しました"));
+        auto files = f.dir.files();
+        QCOMPARE(files.size(), std::size_t(2));
+        QVERIFY(files.count("20090715015709_kyoto.log.txt"));
+        QCOMPARE(files["kyoto.log"], ReadFile(BRACKENFOLD_SAMPLE_LOG));
+    }
+
+    // Frame1 keeps its caption, says what a click does, and shows when it has the focus.
+    void frame1ShowsItsFocus() {
+        Fixture f;
+        f.form->show();
+        QApplication::setActiveWindow(f.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        auto* frame1 = f.get<QGroupBox>("Frame1");
+        QCOMPARE(frame1->title(), QStringLiteral("↓Drag&&Drop"));
+        QCOMPARE(frame1->toolTip(), QStringLiteral("クリックまたはドロップでファイルを選択"));
+        QVERIFY(frame1->focusPolicy() & Qt::TabFocus);
+        f.get("Opt_Select_0")->setFocus();
+        QImage without = frame1->grab().toImage();
+        frame1->setFocus(Qt::TabFocusReason);
+        QVERIFY(frame1->hasFocus());
+        QImage with = frame1->grab().toImage();
+        QVERIFY2(with != without, "the focus leaves no mark on Frame1");
+        // The mark is drawn inside the frame, where nothing else stands.
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) ++changed;
+        QVERIFY2(changed > 2 * (frame1->width() + frame1->height()), "the focus mark is too faint to see");
+    }
+
+    // Labels are the buddies of their lists and the key box, and every control a screen reader
+    // reaches has a name.
+    void accessibleNames() {
+        Fixture f;
+        const std::map<std::string, QString> buddies = {
+            {"Lbl_SizeLabel_0", QStringLiteral("Cbo_Size_0")}, {"Lbl_SizeLabel_1", QStringLiteral("Cbo_Size_1")},
+            {"Lbl_SizeLabel_3", QStringLiteral("Cbo_Size_2")}, {"Lbl_SizeLabel_2", QStringLiteral("Txt_Key")},
+            {"Label1", QStringLiteral("Cbo_Del")}};
+        for (const auto& [label, buddy] : buddies) {
+            QWidget* b = f.get<QLabel>(label.c_str())->buddy();
+            QVERIFY2(b && b->objectName() == buddy, label.c_str());
+        }
+        QCOMPARE(f.get("Cbo_Size_0")->accessibleName(), QStringLiteral("表示サイズ(px) Width"));
+        QCOMPARE(f.get("Cbo_Size_1")->accessibleName(), QStringLiteral("Height"));
+        QCOMPARE(f.get("Cbo_Size_2")->accessibleName(), QStringLiteral("Zoom"));
+        QCOMPARE(f.get("Txt_Key")->accessibleName(), QStringLiteral("Google Maps Key"));
+        QCOMPARE(f.get("Cbo_Del")->accessibleName(), QStringLiteral("データ数調整"));
+        QCOMPARE(f.get("Frame1")->accessibleName(), QStringLiteral("↓Drag&Drop"));
+        int named = 0;
+        for (QWidget* w : f.form->findChildren<QWidget*>()) {
+            // The form's controls, not the parts Qt builds inside them (a list's popup, say).
+            if (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty() ||
+                w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            ++named;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QString what = w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className());
+            QVERIFY2(a, qPrintable(what));
+            QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+        }
+        QVERIFY2(named >= 17, "the Tab stops of the form were not all found");
+    }
+
+    void clampingIntoTheAvailableArea_data() {
+        QTest::addColumn<QPoint>("wanted");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("placed");
+        const QSize w(521, 393 + 30);
+        QTest::newRow("fits: stays") << QPoint(33, 432) << w << QRect(0, 0, 1920, 1080) << QPoint(33, 432);
+        QTest::newRow("below the bottom edge") << QPoint(33, 240) << w << QRect(0, 0, 1024, 600) << QPoint(33, 177);
+        QTest::newRow("above a bottom panel") << QPoint(33, 432) << w << QRect(0, 0, 1920, 1040 - 400) << QPoint(33, 217);
+        QTest::newRow("below a top panel") << QPoint(33, 10) << w << QRect(0, 32, 1920, 1048) << QPoint(33, 32);
+        QTest::newRow("right of a narrow screen") << QPoint(533, 100) << w << QRect(0, 0, 800, 600) << QPoint(279, 100);
+        QTest::newRow("second screen to the right") << QPoint(1953, 432) << w << QRect(1920, 0, 1280, 720)
+                                                     << QPoint(1953, 297);
+        QTest::newRow("smaller than the window: top left shown") << QPoint(33, 120) << w << QRect(0, 0, 480, 300)
+                                                                  << QPoint(0, 0);
+    }
+    void clampingIntoTheAvailableArea() {
+        QFETCH(QPoint, wanted);
+        QFETCH(QSize, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, placed);
+        QCOMPARE(Frm_Main::Frm_Clamped(wanted, frame, available), placed);
+    }
+
+    // What a user sees of the layout: the window fits on the screen, every control lies whole
+    // inside the frame (or window) that holds it, and no two controls of one frame overlap.
+    void controlsInsideTheirFramesAndApart() {
+        Fixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().size().expandedTo(f.form->size()) ==
+                QGuiApplication::primaryScreen()->availableGeometry().size());
+        QList<QWidget*> containers{f.form.get()};
+        for (QGroupBox* g : f.form->findChildren<QGroupBox*>()) containers.append(g);
+        for (QWidget* container : containers) {
+            QList<QWidget*> controls;
+            for (QWidget* c : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!c->objectName().isEmpty() && !c->isWindow() && !c->objectName().startsWith(QStringLiteral("qt_")))
+                    controls.append(c);
+            for (QWidget* c : controls) {
+                QVERIFY2(container->rect().contains(c->geometry()),
+                         qPrintable(c->objectName() + " sticks out of " + container->objectName()));
+            }
+            for (int i = 0; i < controls.size(); ++i)
+                for (int j = i + 1; j < controls.size(); ++j)
+                    QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                             qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
+        }
     }
 
     // Every caption fits its control with the font in use, so nothing is cut off.

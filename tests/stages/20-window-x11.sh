@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
-# the marker file and the KML, then the completion box. Then a large log is dragged and the window
-# gets SIGTERM while it converts: it ends with 143 and leaves only the input in the folder.
+# the marker file and the KML, then the completion box. Then the same with the keyboard alone:
+# Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
+# display, and one line with status 1 when the display is missing. Last, a large log is dragged
+# and the window gets SIGTERM while it converts: it ends with 143 and leaves only the input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
@@ -18,8 +20,11 @@ cat >"$work/session.sh" <<'INNER'
 set -euo pipefail
 work=$1
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
-mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in"
+# No desktop's platform theme: the file dialog is Qt's own, the same on every machine.
+unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
+mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in" "$work/keys"
 cp samples/kyoto.log "$work/in/"
+cp samples/kyoto.log "$work/keys/"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 fail() { echo "window_x11: $*" >&2; exit 1; }
@@ -73,6 +78,25 @@ if ls "$work/in"/*.txt >/dev/null 2>&1; then fail "the intermediate file stayed"
 cmp samples/kyoto.log "$work/in/kyoto.log" || fail "the input changed"
 box_close "$box"
 
+# The keyboard alone: Ctrl+O in the window, the path typed into the dialog's name field, Return.
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+xdotool key --window "$win" ctrl+o
+dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^変換するファイルを選択$' | head -n 1) ||
+  fail "Ctrl+O opened no file dialog"
+[ -n "$dialog" ] || fail "Ctrl+O opened no file dialog"
+sleep 0.5
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "$work/keys/kyoto.log"
+xdotool key Return
+box=$(box_wait) || fail "the chosen file showed no box"
+for ext in htm xml kml; do
+  ls "$work/keys"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "the chosen file gave no .$ext"
+done
+if ls "$work/keys"/*.txt >/dev/null 2>&1; then fail "the intermediate file of the chosen file stayed"; fi
+cmp samples/kyoto.log "$work/keys/kyoto.log" || fail "the chosen input changed"
+box_close "$box"
+
 # SIGTERM while a large log converts: the window ends with 143, its hidden temporary files go,
 # and no file is left under a final name.
 mkdir -p "$work/big"
@@ -98,6 +122,18 @@ wait "$winpid" || status=$?
 [ "$status" = 143 ] || fail "the window ended with $status after SIGTERM, not 143"
 [ "$(ls -A "$work/big")" = big.log ] || fail "left after SIGTERM: $(ls -A "$work/big" | tr '\n' ' ')"
 cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
-echo "window_x11: refused second copy, save, a dragged log and SIGTERM during a conversion all worked"
+echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
+
+# Without any display: --help and --version still answer; the window says so in one line, ends with 1.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime")
+"${nodisplay[@]}" ./build/app/brackenfold --help | grep -q '^Usage: brackenfold' || { echo "window_x11: --help failed" >&2; exit 1; }
+[ "$("${nodisplay[@]}" ./build/app/brackenfold --version)" = "brackenfold 1.09" ] ||
+  { echo "window_x11: --version failed" >&2; exit 1; }
+status=0
+err=$("${nodisplay[@]}" ./build/app/brackenfold 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] || { echo "window_x11: without a display the status is $status, not 1" >&2; exit 1; }
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [[ $err == "brackenfold: "* ]] ||
+  { echo "window_x11: without a display it said: $err" >&2; exit 1; }
+echo "window_x11: --help, --version and the missing display answered without one"

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# The benchmark in miniature: a 1 MB log, one run of each mode and of gpsbabel. It proves that
-# bench/run.sh works on a fresh machine, that the generated import text is exactly what mode 0
-# makes of the generated log, and that the command line writes nothing to a stderr that is no
-# terminal. The timings of so small a run mean little and are not judged.
+# The benchmark in miniature: a 1 MB log, one run of each mode and of gpsbabel, and a batch of
+# four 1 MB logs with --jobs 4. It proves that bench/run.sh works on a fresh machine, that the
+# generated import text is exactly what mode 0 makes of the generated log, that four files at
+# once leave exactly the bytes of one after the other, and that the command line writes nothing
+# to a stderr that is no terminal. The timings of so small a run mean little and are not judged.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-BENCH_SIZES=1 BENCH_REPS=1 BENCH_GPSBABEL_REPS=1 bench/run.sh | tee "$out"
+BENCH_SIZES=1 BENCH_REPS=1 BENCH_GPSBABEL_REPS=1 BENCH_BATCH_LOGS=4 BENCH_BATCH_SIZE=1 BENCH_BATCH_JOBS=4 \
+    bench/run.sh | tee "$out"
 for mode in 0 1 2 3; do
     grep -Eq "^1MB +$mode " "$out" || { echo "bench smoke: no figures for mode $mode" >&2; exit 1; }
+    grep -Eq "^(met|short): +mode $mode, 1 MB: " "$out" || { echo "bench smoke: mode $mode not judged" >&2; exit 1; }
 done
 grep -Eq '^1MB +gpsb ' "$out" || { echo "bench smoke: no gpsbabel figures" >&2; exit 1; }
+for mode in 0 1; do
+    grep -Eq "^$mode +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$out" || { echo "bench smoke: no -j 4 figures for mode $mode" >&2; exit 1; }
+done
+grep -Eq '^(met|short): +batch, mode 1: -j 4 ' "$out" || { echo "bench smoke: the batch is not judged" >&2; exit 1; }
