@@ -5,6 +5,7 @@
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
+#include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
 
 #include <cmath>
@@ -34,13 +35,21 @@ Main_PageNumbers Main_ReadPageNumbers(const ConversionRequest& r) {
 bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string& importPath,
                      const Main_PageNumbers& n, DispatchOutcome& outcome, const std::string& readFrom = {}) {
     const StoG_PageOptions page =
-        StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin);
+        StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin, r.PageStyle);
     std::string markerPath;
     std::string pagePath;
     if (!StoG_Convert(env, importPath, page, markerPath, &pagePath, readFrom)) return false;
     std::string kmlPath;
     if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, n.Zoom, &kmlPath)) return false;
     outcome.WrittenFiles = {pagePath, markerPath, kmlPath};
+    if (r.WriteGpx) {
+        std::string gpxPath;
+        if (!Gpx_Convert(env, markerPath, &gpxPath)) {
+            outcome.WrittenFiles.clear();
+            return false;
+        }
+        outcome.WrittenFiles.push_back(gpxPath);
+    }
     return true;
 }
 

@@ -23,6 +23,9 @@ const char* const Cli_UsageText =
     "  --pan              pan to the last point one second after loading\n"
     "  --info             clickable markers with time and position (not with --line-only)\n"
     "  --earth-times      KML marks carry their time (modes 1 and 2)\n"
+    "  --page v2|leaflet  the page: Google Maps API v2 (default), or Leaflet with\n"
+    "                     地理院地図 and OpenStreetMap, which draws when opened from disk\n"
+    "  --gpx              a GPX 1.1 file of every point beside the KML (modes 1 to 3)\n"
     "  --any-nmea         a log of any NMEA receiver (modes 0 and 1): every talker's GGA ($GNGGA...),\n"
     "                     lines without a fix, cut short or with a wrong checksum passed over and\n"
     "                     counted on stderr; south and west count as negative\n"
@@ -32,7 +35,8 @@ const char* const Cli_UsageText =
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
-    "Width, height, zoom and key saved by the window's save button are the defaults once saved.\n"
+    "Width, height, zoom and key saved by the window's save button are the defaults once saved;\n"
+    "the page style and GPX are chosen here only (default: the v2 page, no GPX).\n"
     "Exit status: 0 every file converted, 1 any file failed, 2 usage error.\n";
 
 ConversionRequest Cli_DefaultRequest() { return ConversionRequest{}; }
@@ -71,6 +75,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     bool lineOnly = false;
     bool info = false;
     bool earthTimes = false;
+    bool leafletPage = false;
+    bool gpx = false;
     bool filesOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -150,6 +156,20 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
             info = true;
         } else if (name == "--earth-times" && !hasValue) {
             earthTimes = true;
+        } else if (name == "--page") {
+            if (!takeValue()) return false;
+            if (value == "v2") {
+                o.Request.PageStyle = StoG_PageStyle::V2;
+            } else if (value == "leaflet") {
+                o.Request.PageStyle = StoG_PageStyle::Leaflet;
+                leafletPage = true;
+            } else {
+                error = "--page は v2 か leaflet です: " + value + " (--page takes v2 or leaflet)";
+                return false;
+            }
+        } else if (name == "--gpx" && !hasValue) {
+            o.Request.WriteGpx = true;
+            gpx = true;
         } else if (name == "--any-nmea" && !hasValue) {
             o.Request.AnyNmea = true;
         } else {
@@ -168,6 +188,11 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     }
     if (earthTimes && (o.Request.Mode == ConversionMode::GpsToImport || o.Request.Mode == ConversionMode::ExportToPage)) {
         error = "--earth-times はモード 1 と 2 だけで使えます (only in modes 1 and 2)";
+        return false;
+    }
+    if ((leafletPage || gpx) && o.Request.Mode == ConversionMode::GpsToImport) {
+        error = std::string(leafletPage ? "--page leaflet" : "--gpx") +
+                " はモード 1, 2, 3 だけで使えます (only in modes 1 to 3)";
         return false;
     }
     if (o.Request.AnyNmea && (o.Request.Mode == ConversionMode::ImportToPage || o.Request.Mode == ConversionMode::ExportToPage)) {

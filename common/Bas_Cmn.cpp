@@ -72,26 +72,33 @@ Cmn_Failure Cmn_FromIoError(const Plat_IoError& error) {
     return Cmn_Failure(number, Cmn_NumberText(number) + Cmn_Where(error.path(), 0), error.path());
 }
 
+namespace {
+
+// Every box goes out here: with the one title, and after whatever draws progress has stepped aside.
+void Cmn_ShowBox(Cmn_Env& env, Plat_BoxMessage& box) {
+    box.title = Cmn_BoxTitle;
+    if (env.progress) env.progress->beforeBox();
+    env.sink.show(box);
+}
+
+}  // namespace
+
 void Cmn_ShowError(Cmn_Env& env, const std::string& number, const std::string& description,
                    const std::string& file, std::uint64_t line) {
     Plat_BoxMessage box;
     box.text = std::string(Cmn_ErrNumberLabel) + number + "\r\n" + Cmn_ErrContentLabel + description;
     box.flags = Plat_BoxStop;
-    box.title = Cmn_BoxTitle;
     box.file = file;
     box.line = line;
-    if (env.progress) env.progress->beforeBox();
-    env.sink.show(box);
+    Cmn_ShowBox(env, box);
 }
 
 void Cmn_ShowMessage(Cmn_Env& env, const std::string& prompt, int flags, const std::string& note) {
     Plat_BoxMessage box;
     box.text = prompt;
     box.flags = flags;
-    box.title = Cmn_BoxTitle;
     box.note = note;
-    if (env.progress) env.progress->beforeBox();
-    env.sink.show(box);
+    Cmn_ShowBox(env, box);
 }
 
 void Cmn_ReportFailure(Cmn_Env& env, const Cmn_Failure& failure) {

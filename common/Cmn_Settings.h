@@ -24,6 +24,14 @@ struct Cmn_ExtraSetting {
 // Chk_AnyNmea (a log of any NMEA receiver): "1" or "0"; missing reads as "0".
 inline constexpr const char* Cmn_AnyNmeaSection = "NMEA";
 inline constexpr const char* Cmn_AnyNmeaKey = "ANY";
+// Cbo_PageStyle: "v2" or "leaflet"; missing or unknown reads as "v2".
+inline constexpr const char* Cmn_PageStyleSection = "PAGE";
+inline constexpr const char* Cmn_PageStyleKey = "STYLE";
+inline constexpr const char* Cmn_PageStyleV2 = "v2";
+inline constexpr const char* Cmn_PageStyleLeaflet = "leaflet";
+// Chk_Gpx (a GPX file beside the KML): "1" or "0"; missing reads as "0".
+inline constexpr const char* Cmn_GpxSection = "GPX";
+inline constexpr const char* Cmn_GpxKey = "WRITE";
 
 // Writes width, height, zoom and key, then the extra settings (new sections in this order), in one
 // replacement of the file, which stays the owner's alone (Plat_WriteProfileStrings). A refused

@@ -36,6 +36,24 @@ void StoG_AppendDegrees(std::string& out, std::string_view text);
 std::string StoG_MarkerLine(const TrackPoint& point);
 void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch);
 
+// The marker file's line read back: the time, latitude and longitude as the texts they stand for.
+// False for a line that is no marker line (the opening and closing element); throws Cmn_Fault
+// (13) for a marker line out of form or one whose position is no decimal number.
+bool StoG_ReadMarkerLine(std::string_view line, TrackPoint& point);
+// "143012" -> "14:30:12"; a time that is not six digits stays as it is.
+std::string StoG_ClockText(std::string_view timeDigits);
+
+// The thinning of the page: the first point, the last point and every point whose index (from 0)
+// the divisor divides. A divisor of 0 keeps the first and the last only.
+bool StoG_KeepsPoint(std::uint64_t index, std::uint64_t pointCount, std::uint64_t divisor);
+// The divisor as the thinning uses it: the whole number of the text, its sign dropped; 0 when
+// the text is no whole number.
+std::uint64_t StoG_Divisor(std::string_view thinDivisor);
+
+// Which page the page phase writes: the Google Maps API version 2 page, or the Leaflet page with
+// the track inside it. Both share the track reading and the thinning.
+enum class StoG_PageStyle { V2, Leaflet };
+
 // The options of the page, as the dispatch passes them. Built by StoG_MakePageOptions only, which
 // checks them, so the page writer can write them as they are.
 struct StoG_PageOptions {
@@ -48,11 +66,12 @@ struct StoG_PageOptions {
     bool ShowLine = true;
     std::string Iti;  // "1": clickable information markers
     std::string ThinDivisor;
+    StoG_PageStyle Style = StoG_PageStyle::V2;
 
 private:
     StoG_PageOptions() = default;
     friend StoG_PageOptions StoG_MakePageOptions(std::string, std::string, std::string, std::string, std::string,
-                                                 bool, bool, std::string, std::string);
+                                                 bool, bool, std::string, std::string, StoG_PageStyle);
 };
 
 // The page options of one drop. Width and height are digits or empty (a list without a
@@ -60,7 +79,7 @@ private:
 // would stand in the page's markup and script as it is.
 StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
                                       std::string ani, bool showMarks, bool showLine, std::string iti,
-                                      std::string thinDivisor);
+                                      std::string thinDivisor, StoG_PageStyle style = StoG_PageStyle::V2);
 
 // What the page takes from the track.
 struct StoG_TrackSummary {

@@ -1,4 +1,5 @@
 // brackenfold-cli as a script sees it: exit status, what goes to stdout and to stderr.
+#include "common/Cmn_Version.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST(CommandLineProgram, HelpAndVersion) {
     EXPECT_NE(help.out.find("--mode 0|1|2|3"), std::string::npos);
     CliRun version = RunCli(dir, "--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "brackenfold-cli 1.09\n");
+    EXPECT_EQ(version.out, std::string("brackenfold-cli ") + Cmn_Version + "\n");
 }
 
 // The list of written files is what a script reads: when stdout cannot take it (a full disk), the

@@ -49,6 +49,9 @@ const std::string kCsvInter = "20090715015709_e.csv.txt";
 const std::string kCsvMarker = "20090715015709_20090715015709_e.csv.xml";
 const std::string kCsvPage = "20090715015709_20090715015709_e.csv.htm";
 const std::string kCsvKml = "20090715015709_20090715015709_e.csv.kml";
+const std::string kLogGpx = "20090715015709_20090715015709_a.log.gpx";
+const std::string kTxtGpx = "20090715015709_t.gpx";
+const std::string kCsvGpx = "20090715015709_20090715015709_e.csv.gpx";
 
 const char* kFiller = "filler.bin";
 
@@ -72,6 +75,7 @@ struct FaultRow {
     std::string box;
     std::set<std::string> left;   // the visible entries left
     std::set<std::string> temps;  // the hidden temporary files left: none, in every row
+    bool leafletAndGpx = false;  // the drop asks for the Leaflet page and a GPX file
 };
 
 const FaultRow kFaultRows[] = {
@@ -110,6 +114,12 @@ const FaultRow kFaultRows[] = {
     {"mode3_disk_full_in_the_marker_file", 3, Fault::DiskFull, "", 1, 1000, DiskFull(kCsvMarker), {"e.csv", kCsvInter}, {}},
     {"mode3_disk_full_in_the_page", 3, Fault::DiskFull, "", 2, 2000, DiskFull(kCsvPage), {"e.csv", kCsvInter, kCsvMarker}, {}},
     {"mode3_disk_full_in_the_kml", 3, Fault::DiskFull, "", 3, 5000, DiskFull(kCsvKml), {"e.csv", kCsvInter, kCsvMarker, kCsvPage}, {}},
+    // The Leaflet page and the GPX file: a failed step loses its own file only.
+    {"mode1_leaflet_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}, {}, true},
+    {"mode1_gpx_name_is_a_folder", 1, Fault::FolderAt, kLogGpx, 0, 0, FolderInTheWay(kLogGpx), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml, kLogGpx + "/"}, {}, true},
+    {"mode2_gpx_name_is_a_folder", 2, Fault::FolderAt, kTxtGpx, 0, 0, FolderInTheWay(kTxtGpx), {"t.txt", kTxtMarker, kTxtPage, kTxtKml, kTxtGpx + "/"}, {}, true},
+    {"mode2_disk_full_in_the_leaflet_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, {}, true},
+    {"mode3_gpx_name_is_a_folder", 3, Fault::FolderAt, kCsvGpx, 0, 0, FolderInTheWay(kCsvGpx), {"e.csv", kCsvInter, kCsvMarker, kCsvPage, kCsvKml, kCsvGpx + "/"}, {}, true},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -186,6 +196,10 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
             ConversionRequest r;
             r.DroppedFiles = {input};
             r.Mode = static_cast<ConversionMode>(row.mode);
+            if (row.leafletAndGpx) {
+                r.PageStyle = StoG_PageStyle::Leaflet;
+                r.WriteGpx = true;
+            }
             Main_DispatchDrop(env, r);
         },
         work.string(), unprivileged);

@@ -4,6 +4,7 @@
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
+#include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
 #include "tests/test_support.h"
 
@@ -133,6 +134,15 @@ const Converter kConverters[] = {
          const StoG_PageOptions options = StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1");
          return StoG_Convert(env, path, options, markerPath);
      }},
+    {"marker file and Leaflet page", "track.txt", "", ImportLine,
+     [](Cmn_Env& env, const std::string& path) {
+         std::string markerPath;
+         const StoG_PageOptions options =
+             StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1", StoG_PageStyle::Leaflet);
+         return StoG_Convert(env, path, options, markerPath);
+     }},
+    {"GPX writer", "run.xml", "<markers>", MarkerLine,
+     [](Cmn_Env& env, const std::string& path) { return Gpx_Convert(env, path); }},
     {"GPS log", "gps.log", "@Sonygps/ver1.0/wgs-84", LogRecord,
      [](Cmn_Env& env, const std::string& path) {
          std::string out;

@@ -317,6 +317,19 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_EQ(o.Files, std::vector<std::string>{"--odd-name.log"});
 }
 
+TEST(CommandLine, PageStyleAndGpx) {
+    Cli_Options o;
+    std::string err;
+    ASSERT_TRUE(Cli_Parse({"--mode", "2", "a.txt"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+    EXPECT_FALSE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "3", "--page", "leaflet", "--gpx", "a.csv"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::Leaflet);
+    EXPECT_TRUE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "1", "--page=leaflet", "--page", "v2", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+}
+
 TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
     const std::vector<std::vector<std::string>> bad = {
         {"--info", "--line-only", "a"}, {"--marks-only", "--line-only", "a"}, {"--earth-times", "a"},
@@ -324,6 +337,8 @@ TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
         {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
         {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
         {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+        {"--page", "leaflet", "a"}, {"--gpx", "a"}, {"--mode", "1", "--page", "v3", "a"}, {"--mode", "1", "--page"},
+        {"--mode", "1", "--gpx=1", "a"},
         {"--mode", "2", "--any-nmea", "a"}, {"--any-nmea", "--mode", "3", "a"}, {"--any-nmea=1", "a"},
     };
     for (const auto& args : bad) {
