@@ -30,6 +30,12 @@ void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>&
 void MEtoG_AppendCoordinate(std::string& out, std::string_view text) {
     double v = 0;
     if (!Cmn_ParseDecimal(text, v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    // A position south or west: the sign, then the degrees, minutes and seconds of the magnitude,
+    // since the track reading takes a leading "-" as the sign of the whole coordinate.
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
     double degrees = std::floor(v / 3600000.0);
     double minutes = std::floor((v - 3600000.0 * degrees) / 60000.0);
     double seconds = ((v - 3600000.0 * degrees) - 60000.0 * minutes) / 1000.0;

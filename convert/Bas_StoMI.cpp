@@ -299,7 +299,7 @@ namespace {
 // empty output is removed, and the count of what was passed over says why.
 bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
                               std::string* passedOver, Plat_OutputFile* hold) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
     Nmea_LogReader reader;
     const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, hold}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);

@@ -22,8 +22,9 @@ struct ImportRecord {
     std::string Mark{StoMI_Mark};
 };
 
-// The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt".
-std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now);
+// The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt";
+// the directory is the input's own, or outputDir when one is given.
+std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now, const std::string& outputDir = {});
 
 // The import line of a filled record, the one form of both writers: `coordinate(line, text)`
 // appends the D.MM.SS.ss of a source coordinate. Built left to right in the caller's reused
@@ -51,7 +52,7 @@ template <typename IsHeader, typename ConvertLine>
 bool StoMI_WriteImportText(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
                            Plat_ProgressStep step, IsHeader isHeader, ConvertLine convertLine,
                            Plat_OutputFile* hold = nullptr) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
     return Cmn_WriteOutput(env, {{outputPath}, {}, step, hold}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         std::string_view text;

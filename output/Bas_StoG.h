@@ -23,7 +23,8 @@ struct StoG_Paths {
     std::string MarkerPath;      // PagePath with "xml" for "htm"
     std::string MarkerFileName;  // MarkerPath without its directory
 };
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now);
+// The directory is the import file's own, or outputDir when one is given.
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir = {});
 
 enum class StoG_LineKind { Skip, BadLine, Point };
 // One line of the import file (without line end). Throws Cmn_Fault (5, 9, 13) for a line of the
