@@ -5,9 +5,11 @@
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
 #include "common/Cmn_Version.h"
+#include "platform/Plat_Cleanup.h"
 #include "ui_Frm_Main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +105,7 @@ QString Frm_ProgressSink::Frm_StepText(Plat_ProgressStep step) {
     case Plat_ProgressStep::MarkerFile: return QString::fromUtf8(Cmn_ProgressMarkerFile);
     case Plat_ProgressStep::Page: return QString::fromUtf8(Cmn_ProgressPage);
     case Plat_ProgressStep::Kml: return QString::fromUtf8(Cmn_ProgressKml);
+    case Plat_ProgressStep::Gpx: return QString::fromUtf8(Cmn_ProgressGpx);
     }
     return {};
 }
@@ -169,6 +173,10 @@ QString Frm_Main::Frm_ApplyFont(QApplication& app) {
 Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
       env_{sink, clock, &progress_} {
+    endDuringConversion = [] {
+        Plat_RemoveTemporaries();
+        ::_exit(0);
+    };
     ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
     setWindowTitle(Frm_Q(std::string(Cmn_WindowTitleStart) + Cmn_Version + Cmn_WindowTitleEnd));
     std::ranges::copy(std::array{ui_->Opt_Select_0, ui_->Opt_Select_1, ui_->Opt_Select_2, ui_->Opt_Select_3}, Opt_Select);
@@ -187,6 +195,7 @@ Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settin
     }
     for (int i = 0; i < Main_ZoomCount; ++i) Cbo_Size[2]->addItem(Frm_Q(Main_ZoomEntry(i)));
     for (int i = 0; i < Main_ThinCount; ++i) ui_->Cbo_Del->addItem(Frm_Q(Main_ThinEntry(i)));
+    for (const char* entry : Cmn_PageStyleEntries) ui_->Cbo_PageStyle->addItem(QString::fromUtf8(entry));
 
     for (int i = 0; i < 4; ++i) {
         connect(Opt_Select[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -290,6 +299,8 @@ void Frm_Main::Frm_SelectDefaults() {
     Cbo_Size[2]->setCurrentIndex(Main_DefaultZoomIndex);
     ui_->Cbo_Del->setCurrentIndex(Main_DefaultThinIndex);
     ui_->Txt_Key->clear();
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(false);
 }
 
 void Frm_Main::Frm_LoadSettings() {
@@ -300,8 +311,12 @@ void Frm_Main::Frm_LoadSettings() {
     Cbo_Size[1]->setCurrentIndex(s.Height);
     Cbo_Size[2]->setCurrentIndex(s.Zoom);
     ui_->Txt_Key->setPlainText(Frm_Q(s.Key));
-    // The extra frame's choice comes back as saved (missing: off).
+    // The extra frame's choices come back as saved (missing: off, the v2 page).
     ui_->Chk_AnyNmea->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, "0") == "1");
+    const bool leaflet =
+        Cmn_ReadExtraSetting(Ps_inifile, Cmn_PageStyleSection, Cmn_PageStyleKey, Cmn_PageStyleV2) == Cmn_PageStyleLeaflet;
+    ui_->Cbo_PageStyle->setCurrentIndex(static_cast<int>(leaflet ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2));
+    ui_->Chk_Gpx->setChecked(Cmn_ReadExtraSetting(Ps_inifile, Cmn_GpxSection, Cmn_GpxKey, "0") == "1");
 }
 
 void Frm_Main::Opt_Select_Click(int index) {
@@ -318,8 +333,12 @@ void Frm_Main::Opt_Select_Click(int index) {
                                                           ui_->Chk_Iti, ui_->Cbo_Del, ui_->Label2};
     for (QWidget* w : pageControls) w->setEnabled(maps);
     ui_->Chk_MarkEarth->setEnabled(earth);
-    // The extra frame: the reading of other receivers' logs is for the two GPS log modes.
+    // The extra frame: the reading of other receivers' logs is for the two GPS log modes; the
+    // page style and the GPX file follow the page options.
     ui_->Chk_AnyNmea->setEnabled(index == 0 || index == 1);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Lbl_PageStyle), static_cast<QWidget*>(ui_->Cbo_PageStyle),
+                       static_cast<QWidget*>(ui_->Chk_Gpx)})
+        w->setEnabled(maps);
 }
 
 void Frm_Main::Opt_Cmn_Click() {
@@ -345,7 +364,11 @@ void Frm_Main::Cmd_Save_Click() {
     // Only blanks go, as the key box's own trim does; tabs and line breaks stay.
     std::string key(Cmn_TrimSpaces(Frm_S(ui_->Txt_Key->toPlainText())));
     const std::string anyNmea = ui_->Chk_AnyNmea->isChecked() ? "1" : "0";
-    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom, {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, anyNmea}});
+    const bool leaflet = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet);
+    Cmn_WriteSettings(env_, Ps_inifile, key, width, height, zoom,
+                      {{Cmn_AnyNmeaSection, Cmn_AnyNmeaKey, anyNmea},
+                       {Cmn_PageStyleSection, Cmn_PageStyleKey, leaflet ? Cmn_PageStyleLeaflet : Cmn_PageStyleV2},
+                       {Cmn_GpxSection, Cmn_GpxKey, ui_->Chk_Gpx->isChecked() ? "1" : "0"}});
 }
 
 // The key box takes at most 255 characters: what goes beyond is cut from the text just typed or
@@ -396,6 +419,9 @@ ConversionRequest Frm_Main::Frm_BuildRequest(std::vector<std::string> files) con
     // The GPS log modes only: the other modes read no log.
     r.AnyNmea = ui_->Chk_AnyNmea->isChecked() &&
                 (r.Mode == ConversionMode::GpsToImport || r.Mode == ConversionMode::GpsToPage);
+    r.PageStyle = ui_->Cbo_PageStyle->currentIndex() == static_cast<int>(StoG_PageStyle::Leaflet) ? StoG_PageStyle::Leaflet
+                                                                                                  : StoG_PageStyle::V2;
+    r.WriteGpx = ui_->Chk_Gpx->isChecked();
     return r;
 }
 
@@ -408,6 +434,17 @@ std::vector<std::string> Frm_Main::Frm_DroppedFiles(const QMimeData* data) {
         files.emplace_back(native.constData(), static_cast<std::size_t>(native.size()));
     }
     return files;
+}
+
+void Frm_Main::closeEvent(QCloseEvent* event) {
+    // The progress dialog lets the window's close through while a conversion runs; the
+    // conversion cannot be stopped half way, so the program ends as on SIGTERM.
+    if (dropping_) {
+        event->ignore();
+        if (endDuringConversion) endDuringConversion();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) { Frm_Convert(Frm_DroppedFiles(dropped)); }

@@ -2,6 +2,7 @@
 // The spine of the tool: one drop, the converters of the chosen mode in order, one message.
 // Free of any window toolkit, so the window, the command line and the tests share it.
 #include "common/Bas_Cmn.h"
+#include "output/Bas_StoG.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct ConversionRequest {
     bool ShowLine = true;
     std::string Ani = "0";  // "1" when Chk_Ani is checked
     std::string Iti = "0";  // "1" when Chk_Iti is checked
+    StoG_PageStyle PageStyle = StoG_PageStyle::V2;  // Cbo_PageStyle
+    bool WriteGpx = false;                          // Chk_Gpx: a GPX file beside the KML
     // Chk_AnyNmea (modes 0 and 1): read the log of any NMEA receiver, passing over the lines
     // without a position instead of failing, with the hemispheres counted.
     bool AnyNmea = false;

@@ -17,6 +17,7 @@ const char* Cli_StepName(Plat_ProgressStep step) {
     case Plat_ProgressStep::MarkerFile: return Cmn_StepMarkerFile;
     case Plat_ProgressStep::Page: return Cmn_StepPage;
     case Plat_ProgressStep::Kml: return Cmn_StepKml;
+    case Plat_ProgressStep::Gpx: return Cmn_StepGpx;
     }
     return "";
 }

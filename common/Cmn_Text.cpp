@@ -275,8 +275,15 @@ bool Cmn_PlainText(std::string_view text) {
     return true;
 }
 
-template <typename Emit>
-void Cmn_Clean(std::string& out, std::string_view text, Emit emit) {
+// HTML takes less than XML: besides what XML forbids, the controls from DEL on and every
+// noncharacter are parse errors of their own.
+bool Cmn_HtmlAllowed(std::uint32_t cp) {
+    if (!Cmn_XmlAllowed(cp) || (cp >= 0x7F && cp <= 0x9F)) return false;
+    return !(cp >= 0xFDD0 && cp <= 0xFDEF) && (cp & 0xFFFE) != 0xFFFE;
+}
+
+template <typename Emit, typename Allowed = decltype(&Cmn_XmlAllowed)>
+void Cmn_Clean(std::string& out, std::string_view text, Emit emit, Allowed allowed = &Cmn_XmlAllowed) {
     out.clear();
     if (Cmn_PlainText(text)) {
         out.assign(text);
@@ -286,7 +293,7 @@ void Cmn_Clean(std::string& out, std::string_view text, Emit emit) {
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t cp = 0;
         std::size_t n = Cmn_Utf8Length(text, i, cp);
-        if (n == 0 || !Cmn_XmlAllowed(cp)) {
+        if (n == 0 || !allowed(cp)) {
             out += kReplacement;
             i += n == 0 ? 1 : n;
             continue;
@@ -320,6 +327,44 @@ void Cmn_XmlTextTo(std::string& out, std::string_view text) { Cmn_Clean(out, tex
 std::string Cmn_XmlText(std::string_view text) {
     std::string out;
     Cmn_XmlTextTo(out, text);
+    return out;
+}
+
+std::string Cmn_HtmlText(std::string_view text) {
+    std::string out;
+    Cmn_Clean(out, text, Cmn_XmlEscape, &Cmn_HtmlAllowed);
+    return out;
+}
+
+void Cmn_ScriptTextTo(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string clean;
+    Cmn_Clean(clean, text, [](std::string& o, char c) { o += c; }, &Cmn_HtmlAllowed);
+    out.clear();
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(clean[i]);
+        // U+2028 and U+2029 end a line in older script engines.
+        if (c == 0xE2 && clean.compare(i, 2, "\xE2\x80") == 0 && i + 2 < clean.size() &&
+            (clean[i + 2] == '\xA8' || clean[i + 2] == '\xA9')) {
+            out += clean[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+            continue;
+        }
+        // Quotes and the backslash would end or bend the string; "<", ">" and "&" could end the
+        // script element or start a comment in it; controls could end the line.
+        if (c < 0x20 || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' || c == '&') {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            continue;
+        }
+        out += clean[i];
+    }
+}
+
+std::string Cmn_ScriptText(std::string_view text) {
+    std::string out;
+    Cmn_ScriptTextTo(out, text);
     return out;
 }
 

@@ -56,6 +56,14 @@ std::string Cmn_Utf8Clean(std::string_view text);
 std::string Cmn_XmlText(std::string_view text);
 // The same, into a text the caller reuses (it is replaced, not appended to).
 void Cmn_XmlTextTo(std::string& out, std::string_view text);
+// HTML5 text or attribute value: cleaned for HTML (no controls, no noncharacters, valid UTF-8),
+// with & < > " escaped.
+std::string Cmn_HtmlText(std::string_view text);
+// The inside of a double- or single-quoted script string in an HTML script element: cleaned as
+// for HTML, quotes, "\\", "<", ">", "&", controls, U+2028 and U+2029 written as \\u escapes, so
+// that nothing in the text can end the string, the line or the script element.
+std::string Cmn_ScriptText(std::string_view text);
+void Cmn_ScriptTextTo(std::string& out, std::string_view text);
 // Undoes the five predefined XML entities (the marker file's attribute values).
 std::string Cmn_XmlUnescape(std::string_view text);
 // Text for a CDATA section: cleaned, and "]]>" split so it cannot end the section.

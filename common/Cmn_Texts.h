@@ -35,6 +35,8 @@ inline constexpr const char* Cmn_DescUnexpected = "予期しないエラーで�
 // The window's title: the name, then the version between these two.
 inline constexpr const char* Cmn_WindowTitleStart = "Brackenfold(Ver. ";
 inline constexpr const char* Cmn_WindowTitleEnd = ")";
+// The entries of Cbo_PageStyle, in the order of StoG_PageStyle.
+inline constexpr const char* Cmn_PageStyleEntries[] = {"Google Maps API v2（従来）", "地理院地図・OpenStreetMap（Leaflet）"};
 
 // The progress dialog of the window: its title, the line of each step, the share read.
 inline constexpr const char* Cmn_ProgressTitle = "処理中";
@@ -43,6 +45,7 @@ inline constexpr const char* Cmn_ProgressExportData = "Mapple Export Dataを読�
 inline constexpr const char* Cmn_ProgressMarkerFile = "マーカーファイルを作成しています";
 inline constexpr const char* Cmn_ProgressPage = "GoogleMaps表示ファイルを作成しています";
 inline constexpr const char* Cmn_ProgressKml = "KMLファイルを作成しています";
+inline constexpr const char* Cmn_ProgressGpx = "GPXファイルを作成しています";
 inline constexpr const char* Cmn_ProgressShare = "\n入力の %1% を読み込みました";  // %1: whole percent
 
 // The fonts the window asks for, the form's own first.
@@ -54,6 +57,7 @@ inline constexpr const char* Cmn_StepExportData = "エクスポートデータ";
 inline constexpr const char* Cmn_StepMarkerFile = "マーカーファイル";
 inline constexpr const char* Cmn_StepPage = "ページ";
 inline constexpr const char* Cmn_StepKml = "KML";
+inline constexpr const char* Cmn_StepGpx = "GPX";
 
 // The command line's progress bar over a batch: "3/16 ファイル".
 inline constexpr const char* Cmn_ProgressFiles = "ファイル";
@@ -92,3 +96,15 @@ inline constexpr const char* Cmn_WindowUsage =
 inline constexpr const char* Cmn_MsgNoDisplay =
     "brackenfold: ディスプレイに接続できません (no display to open the window on: "
     "check DISPLAY or WAYLAND_DISPLAY, or use brackenfold-cli)\n";
+
+// The command line's --output-dir, checked before any conversion starts, and the message prefix.
+inline constexpr const char* Cmn_MsgOutputDirEmpty = "--output-dir にフォルダが指定されていません (--output-dir needs a folder)";
+inline constexpr const char* Cmn_MsgOutputDirMissing = "出力先フォルダが存在しません (--output-dir: no such folder)";
+inline constexpr const char* Cmn_MsgOutputDirNotAFolder = "出力先がフォルダではありません (--output-dir: not a folder)";
+inline constexpr const char* Cmn_MsgOutputDirNotWritable = "出力先フォルダに書き込めません (--output-dir: not writable)";
+inline constexpr const char* Cmn_MsgOutputClash =
+    " と同じ名前の出力になります。出力先フォルダでは片方が他方を上書きします (same output names as ";
+inline constexpr const char* Cmn_MsgOutputClashEnd = " in --output-dir: one would overwrite the other)";
+inline constexpr const char* Cmn_CliPrefix = "brackenfold-cli: ";
+// The command line, when its list of written files could not be written to stdout.
+inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";

@@ -1,22 +1,24 @@
 #include "Bas_StoG.h"
 
+#include "Bas_Leaflet.h"
 #include "common/Cmn_Config.h"
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
 #include "platform/Plat_FileSystem.h"
 #include "common/Cmn_Output.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now) {
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir) {
     StoG_Paths p;
     std::string_view path = importPath;
     p.InputFileName = std::string(Plat_FileName(path));
     std::string base = p.InputFileName;
     std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
-    p.PagePath = std::string(Plat_DirPart(path)) + now.date + now.time + "_" + base + ".htm";
+    p.PagePath = Plat_OutputDirPart(path, outputDir) + now.date + now.time + "_" + base + ".htm";
     p.MarkerPath = p.PagePath.substr(0, p.PagePath.size() - 3) + "xml";
     p.MarkerFileName = std::string(Plat_FileName(p.MarkerPath));
     return p;
@@ -102,6 +104,50 @@ std::string StoG_MarkerLine(const TrackPoint& point) {
     std::string scratch;
     StoG_MarkerLine(point, line, scratch);
     return line;
+}
+
+bool StoG_ReadMarkerLine(std::string_view line, TrackPoint& point) {
+    constexpr std::string_view kHead = "  <marker time=\"";
+    if (line.substr(0, kHead.size()) != kHead) return false;
+    std::string_view rest = line.substr(kHead.size());
+    // Takes the text up to the next quote and the fixed piece after it.
+    auto value = [&](std::string_view after) {
+        const std::size_t quote = rest.find('"');
+        if (quote == std::string_view::npos || rest.substr(quote + 1, after.size()) != after)
+            throw Cmn_Fault{Cmn_ErrTypeMismatch};
+        std::string_view v = rest.substr(0, quote);
+        rest = rest.substr(quote + 1 + after.size());
+        return v;
+    };
+    const std::string_view time = value(" lat=\"");
+    const std::string_view lat = value(" lng=\"");
+    const std::string_view lng = value("/>");
+    double ignored = 0;
+    if (!rest.empty() || !Cmn_ParseDecimal(lat, ignored) || !Cmn_ParseDecimal(lng, ignored))
+        throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    point.TimeDigits = Cmn_XmlUnescape(time);
+    point.Lat.assign(lat);
+    point.Lng.assign(lng);
+    return true;
+}
+
+std::string StoG_ClockText(std::string_view t) {
+    if (t.size() != 6 || !Cmn_AllDigits(t)) return std::string(t);
+    std::string out;
+    out.reserve(8);
+    out.append(t.substr(0, 2)).append(":").append(t.substr(2, 2)).append(":").append(t.substr(4, 2));
+    return out;
+}
+
+bool StoG_KeepsPoint(std::uint64_t index, std::uint64_t pointCount, std::uint64_t divisor) {
+    return index == 0 || index + 1 == pointCount || (divisor != 0 && index % divisor == 0);
+}
+
+std::uint64_t StoG_Divisor(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& o, const StoG_TrackSummary& t,
@@ -241,7 +287,7 @@ bool StoG_IsWholeNumber(std::string_view text) {
 
 StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
                                       std::string ani, bool showMarks, bool showLine, std::string iti,
-                                      std::string thinDivisor) {
+                                      std::string thinDivisor, StoG_PageStyle style) {
     // These stand in the page's markup and script as they are: only numbers may. A list without
     // a selection leaves an empty size.
     const bool sizesFit = (width.empty() || Cmn_AllDigits(width)) && (height.empty() || Cmn_AllDigits(height));
@@ -257,12 +303,13 @@ StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::s
     o.ShowLine = showLine;
     o.Iti = std::move(iti);
     o.ThinDivisor = std::move(thinDivisor);
+    o.Style = style;
     return o;
 }
 
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath) {
-    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now());
+                  std::string& markerPath, std::string* pagePath, const std::string& readFrom) {
+    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now(), env.outputDir);
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
 
@@ -276,7 +323,7 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
         std::string scratch;
         std::string_view line;
         s.out().writeLine("<markers>");
-        Cmn_Input& in = s.openInput(importPath);
+        Cmn_Input& in = readFrom.empty() ? s.openInput(importPath) : s.openInput(readFrom, 0, 1, importPath);
         while (in.next(line)) {
             const StoG_LineKind kind = StoG_ParseLine(line, point);
             if (kind == StoG_LineKind::Skip) continue;
@@ -293,8 +340,12 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation);
         return false;
     }
-    // Page step: a failure here loses the page only; the complete marker file stays.
+    // Page step: a failure here loses the page only; the complete marker file stays. The Leaflet
+    // page reads its points back from that file.
     return Cmn_WriteOutput(env, {{paths.PagePath}, {}, Plat_ProgressStep::Page}, [&](Cmn_Step& s) {
-        StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
+        if (options.Style == StoG_PageStyle::Leaflet)
+            Leaflet_WritePage(s.out(), options, track, paths.InputFileName, s.openInput(paths.MarkerPath));
+        else
+            StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
     });
 }

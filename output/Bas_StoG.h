@@ -23,7 +23,8 @@ struct StoG_Paths {
     std::string MarkerPath;      // PagePath with "xml" for "htm"
     std::string MarkerFileName;  // MarkerPath without its directory
 };
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now);
+// The directory is the import file's own, or outputDir when one is given.
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir = {});
 
 enum class StoG_LineKind { Skip, BadLine, Point };
 // One line of the import file (without line end). Throws Cmn_Fault (5, 9, 13) for a line of the
@@ -35,6 +36,24 @@ void StoG_AppendDegrees(std::string& out, std::string_view text);
 // The marker file's line for one point; the second form fills texts the caller reuses.
 std::string StoG_MarkerLine(const TrackPoint& point);
 void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch);
+
+// The marker file's line read back: the time, latitude and longitude as the texts they stand for.
+// False for a line that is no marker line (the opening and closing element); throws Cmn_Fault
+// (13) for a marker line out of form or one whose position is no decimal number.
+bool StoG_ReadMarkerLine(std::string_view line, TrackPoint& point);
+// "143012" -> "14:30:12"; a time that is not six digits stays as it is.
+std::string StoG_ClockText(std::string_view timeDigits);
+
+// The thinning of the page: the first point, the last point and every point whose index (from 0)
+// the divisor divides. A divisor of 0 keeps the first and the last only.
+bool StoG_KeepsPoint(std::uint64_t index, std::uint64_t pointCount, std::uint64_t divisor);
+// The divisor as the thinning uses it: the whole number of the text, its sign dropped; 0 when
+// the text is no whole number.
+std::uint64_t StoG_Divisor(std::string_view thinDivisor);
+
+// Which page the page phase writes: the Google Maps API version 2 page, or the Leaflet page with
+// the track inside it. Both share the track reading and the thinning.
+enum class StoG_PageStyle { V2, Leaflet };
 
 // The options of the page, as the dispatch passes them. Built by StoG_MakePageOptions only, which
 // checks them, so the page writer can write them as they are.
@@ -48,11 +67,12 @@ struct StoG_PageOptions {
     bool ShowLine = true;
     std::string Iti;  // "1": clickable information markers
     std::string ThinDivisor;
+    StoG_PageStyle Style = StoG_PageStyle::V2;
 
 private:
     StoG_PageOptions() = default;
     friend StoG_PageOptions StoG_MakePageOptions(std::string, std::string, std::string, std::string, std::string,
-                                                 bool, bool, std::string, std::string);
+                                                 bool, bool, std::string, std::string, StoG_PageStyle);
 };
 
 // The page options of one drop. Width and height are digits or empty (a list without a
@@ -60,7 +80,7 @@ private:
 // would stand in the page's markup and script as it is.
 StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::string height, std::string zoom,
                                       std::string ani, bool showMarks, bool showLine, std::string iti,
-                                      std::string thinDivisor);
+                                      std::string thinDivisor, StoG_PageStyle style = StoG_PageStyle::V2);
 
 // What the page takes from the track.
 struct StoG_TrackSummary {
@@ -69,8 +89,10 @@ struct StoG_TrackSummary {
 };
 
 // Import text -> marker file and page beside it; markerPath is set before any file is touched.
+// `readFrom`, when given, is the file to read: an import text not yet under importPath, whose
+// name still gives the outputs theirs.
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath = nullptr);
+                  std::string& markerPath, std::string* pagePath = nullptr, const std::string& readFrom = {});
 
 // The page, line by line, to an open file. Throws Plat_IoError when a line cannot be written.
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& options, const StoG_TrackSummary& track,

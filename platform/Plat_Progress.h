@@ -2,7 +2,7 @@
 // Progress of a long conversion, reported by the converters and drawn by whoever listens.
 #include <cstdint>
 
-enum class Plat_ProgressStep { GpsLog, ExportData, MarkerFile, Page, Kml };
+enum class Plat_ProgressStep { GpsLog, ExportData, MarkerFile, Page, Kml, Gpx };
 
 class Plat_ProgressSink {
 public:

@@ -284,3 +284,21 @@ TEST(Dispatch, ARejectedInputIsCleanedUpBeforeItsBoxAnyOtherFailureAfter) {
         EXPECT_EQ(Names(dir), std::vector<std::string>{c.input}) << c.content;
     }
 }
+
+TEST(Dispatch, TheGpxFileFollowsTheKml) {
+    ScratchDir dir;
+    Drop d;
+    ConversionRequest r;
+    r.DroppedFiles = {dir.write("a.log", kLog)};
+    r.Mode = ConversionMode::GpsToPage;
+    r.PageStyle = StoG_PageStyle::Leaflet;
+    r.WriteGpx = true;
+    DispatchOutcome o = d.run(r);
+    EXPECT_TRUE(o.Completed);
+    EXPECT_EQ(o.WrittenFiles, (std::vector<std::string>{dir.file("20090715015709_20090715015709_a.log.htm"),
+                                                        dir.file("20090715015709_20090715015709_a.log.xml"),
+                                                        dir.file("20090715015709_20090715015709_a.log.kml"),
+                                                        dir.file("20090715015709_20090715015709_a.log.gpx")}));
+    EXPECT_EQ(ReadFile(dir.file("20090715015709_20090715015709_a.log.htm")).rfind("<!DOCTYPE html>\r\n", 0), 0u);
+    EXPECT_EQ(Names(dir).size(), 5u) << "the intermediate is removed";
+}

@@ -4,6 +4,7 @@
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
+#include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
 #include "tests/test_support.h"
 
@@ -108,6 +109,14 @@ std::string LogRecord(int i) {
            ",A,3541.2345,N,13945.1234,E,3.2,45.0,150709,,,A*4D";
 }
 
+// Another receiver's fix south and west without a checksum, a GGA without a fix, another sentence.
+std::string AnyReceiverRecord(int i) {
+    std::string t = SixDigitsTime(i);
+    return "$GNGGA," + t + ",35" + TwoDigits(i % 60) + "." + std::to_string(1000 + i % 9000) + ",S,139" +
+           TwoDigits(i / 60 % 60) + ".1234,W,1,12,0.8,42.0,M,22.1,M,,\r\n$GPGGA," + t +
+           ".500,,,,,0,00,,,M,0.0,M,,0000\r\n$GNGSA,A,3,05,13,15,18,20,29,,,,,,,2.10,1.21,1.72*1A";
+}
+
 std::string ExportLine(int i) { return std::to_string(503100000 + i * 37) + "," + std::to_string(128466000 + i * 11); }
 
 const std::string kExportHeader =
@@ -133,10 +142,25 @@ const Converter kConverters[] = {
          const StoG_PageOptions options = StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1");
          return StoG_Convert(env, path, options, markerPath);
      }},
+    {"marker file and Leaflet page", "track.txt", "", ImportLine,
+     [](Cmn_Env& env, const std::string& path) {
+         std::string markerPath;
+         const StoG_PageOptions options =
+             StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1", StoG_PageStyle::Leaflet);
+         return StoG_Convert(env, path, options, markerPath);
+     }},
+    {"GPX writer", "run.xml", "<markers>", MarkerLine,
+     [](Cmn_Env& env, const std::string& path) { return Gpx_Convert(env, path); }},
     {"GPS log", "gps.log", "@Sonygps/ver1.0/wgs-84", LogRecord,
      [](Cmn_Env& env, const std::string& path) {
          std::string out;
          return StoMI_Convert(env, path, out);
+     }},
+    {"GPS log of any receiver", "gnss.log", "", AnyReceiverRecord,
+     [](Cmn_Env& env, const std::string& path) {
+         std::string out;
+         std::string passedOver;
+         return StoMI_Convert(env, path, out, StoMI_LogReading{true}, &passedOver);
      }},
     {"Mapple export data", "export.csv", kExportHeader, ExportLine,
      [](Cmn_Env& env, const std::string& path) {

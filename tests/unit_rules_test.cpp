@@ -115,6 +115,15 @@ TEST(ExportRules, ThousandthsOfASecondBecomeDegreesMinutesSeconds) {
         {"18000000", "05.00.00.00"}, {"0", "00.00.00.00"}, {"128466123", "35.41.06.12"}, {"3599999", "00.59.60.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+    // South and west: the sign before the magnitude, which the track reading gives back whole.
+    struct Signed { const char* v; const char* dms; const char* deg; } signedCases[] = {
+        {"-128466000", "-35.41.06.00", "-35.685000"}, {"-503100000", "-139.45.00.00", "-139.750000"},
+        {"-1800000", "-00.30.00.00", "-.500000"}, {"+128466000", "35.41.06.00", "35.685000"},
+    };
+    for (const auto& c : signedCases) {
+        EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+        EXPECT_EQ(StoG_DmsToDegrees(MEtoG_Coordinate(c.v)), c.deg) << c.v;
+    }
     for (const char* bad : {"", "abc", "1e9", " 5", "12,5"}) EXPECT_EQ(FaultOf([&] { MEtoG_Coordinate(bad); }), 13) << bad;
 }
 
@@ -317,6 +326,19 @@ TEST(CommandLine, OptionsBecomeTheWindowsRequest) {
     EXPECT_EQ(o.Files, std::vector<std::string>{"--odd-name.log"});
 }
 
+TEST(CommandLine, PageStyleAndGpx) {
+    Cli_Options o;
+    std::string err;
+    ASSERT_TRUE(Cli_Parse({"--mode", "2", "a.txt"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+    EXPECT_FALSE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "3", "--page", "leaflet", "--gpx", "a.csv"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::Leaflet);
+    EXPECT_TRUE(o.Request.WriteGpx);
+    ASSERT_TRUE(Cli_Parse({"--mode", "1", "--page=leaflet", "--page", "v2", "a.log"}, Cli_DefaultRequest(), o, err)) << err;
+    EXPECT_EQ(o.Request.PageStyle, StoG_PageStyle::V2);
+}
+
 TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
     const std::vector<std::vector<std::string>> bad = {
         {"--info", "--line-only", "a"}, {"--marks-only", "--line-only", "a"}, {"--earth-times", "a"},
@@ -324,6 +346,8 @@ TEST(CommandLine, WhatTheWindowWouldNotAllowIsAUsageError) {
         {"--width", "2100", "a"}, {"--height", "", "a"}, {"--zoom", "0", "a"}, {"--zoom", "19", "a"},
         {"--zoom", "007", "a"}, {"--thin", "101", "a"}, {"--thin", "0", "a"}, {"--mode", "4", "a"},
         {"--mode"}, {"--frobnicate", "a"}, {}, {"--pan"},
+        {"--page", "leaflet", "a"}, {"--gpx", "a"}, {"--mode", "1", "--page", "v3", "a"}, {"--mode", "1", "--page"},
+        {"--mode", "1", "--gpx=1", "a"},
         {"--mode", "2", "--any-nmea", "a"}, {"--any-nmea", "--mode", "3", "a"}, {"--any-nmea=1", "a"},
     };
     for (const auto& args : bad) {

@@ -161,6 +161,31 @@ TEST(Escaping, ScriptAddressIsFetchedAsExactlyTheFile) {
     for (const auto& c : cases) EXPECT_EQ(Cmn_ScriptUrlText(c.in), c.out) << c.in;
 }
 
+TEST(Escaping, HtmlTextHoldsNothingAnHtmlParserCallsAnError) {
+    struct Case { std::string in; std::string out; } cases[] = {
+        {"R&D <日本> \"q\" 'a'", "R&amp;D &lt;日本&gt; &quot;q&quot; 'a'"},
+        {"\x93\xFA track", "\xEF\xBF\xBD\xEF\xBF\xBD track"},  // Shift_JIS bytes
+        {"a\x01" "b\x7F", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},             // C0 control, DEL
+        {"\xC2\x85x", "\xEF\xBF\xBDx"},                              // C1 control U+0085
+        {"\xEF\xB7\x90|\xF0\x9F\xBF\xBF", "\xEF\xBF\xBD|\xEF\xBF\xBD"},  // noncharacters U+FDD0, U+1FFFF
+        {"\xE2\x80\xA8", "\xE2\x80\xA8"},                           // U+2028 is text in HTML
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cmn_HtmlText(c.in), c.out) << c.in;
+}
+
+TEST(Escaping, NothingCanEndAScriptStringOrTheScript) {
+    struct Case { std::string in; std::string out; } cases[] = {
+        {"143012", "143012"},
+        {"</script>", "\\u003C/script\\u003E"},
+        {"\"'\\", "\\u0022\\u0027\\u005C"},
+        {"<!-- & -->", "\\u003C!-- \\u0026 --\\u003E"},
+        {"a\r\nb\t", "a\\u000D\\u000Ab\\u0009"},
+        {"\xE2\x80\xA8\xE2\x80\xA9", "\\u2028\\u2029"},
+        {"京都\x96", "京都\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cmn_ScriptText(c.in), c.out) << c.in;
+}
+
 TEST(ErrorReport, TwoLabelledLinesWithNothingTrimmed) {
     RecordingSink sink;
     FixedClock clock;

@@ -87,7 +87,9 @@ std::unique_ptr<QMimeData> urlDrop(const QList<QUrl>& urls) {
 const char* const Frm_MatrixControls[] = {
     "Frm_GoogleMapsSelect", "Frm_GoogleEarthSelect", "Lbl_SizeLabel_0", "Lbl_SizeLabel_1", "Lbl_SizeLabel_2",
     "Lbl_SizeLabel_3", "Cbo_Size_0", "Cbo_Size_1", "Cbo_Size_2", "Txt_Key", "Cmd_Save", "Frame2", "Opt_Cmn",
-    "Chk_Mark", "Chk_Line", "Frame3", "Chk_Ani", "Chk_Iti", "Cbo_Del", "Label2", "Chk_MarkEarth"};
+    "Chk_Mark", "Chk_Line", "Frame3", "Chk_Ani", "Chk_Iti", "Cbo_Del", "Label2", "Chk_MarkEarth",
+    // The extra frame's page style and GPX file go with the page options.
+    "Lbl_PageStyle", "Cbo_PageStyle", "Chk_Gpx"};
 
 // The enable matrix: for each mode the controls that are on.
 bool matrixOn(const QString& control, int mode) {
@@ -97,7 +99,8 @@ bool matrixOn(const QString& control, int mode) {
 
 // Controls the mode switch never touches.
 const char* const Frm_Untouched[] = {"Lbl_Label", "Label1", "Label3", "Lbl_SizeLabel_4", "Frame4",
-                                     "Opt_Select_0", "Opt_Select_1", "Opt_Select_2", "Opt_Select_3", "Frame1"};
+                                     "Opt_Select_0", "Opt_Select_1", "Opt_Select_2", "Opt_Select_3", "Frame1",
+                                     "Frm_Extra"};
 
 }  // namespace
 
@@ -138,6 +141,8 @@ private slots:
         Fixture f;
         Frm_Main& w = *f.form;
         QCOMPARE(w.windowTitle(), QStringLiteral("Brackenfold(Ver. %1)").arg(QString::fromUtf8(Cmn_Version)));
+        // The extra frame below the Parts' frames adds its height and a margin.
+        QCOMPARE(w.size(), QSize(521, 472));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -165,6 +170,21 @@ private slots:
         QCOMPARE(f.get("Opt_Cmn")->parentWidget(), f.get("Frame2"));
         QCOMPARE(f.get("Cbo_Del")->parentWidget(), f.get("Frame3"));
         QCOMPARE(f.get<QGroupBox>("Frame1")->title(), QStringLiteral("↓Drag&&Drop"));
+        // No control of the form moves for the extra frame, which stands below the KML frame.
+        QCOMPARE(f.get("Frm_GoogleEarthSelect")->geometry(), QRect(6, 339, 508, 49));
+        QCOMPARE(f.get("Frame1")->geometry(), QRect(354, 9, 160, 109));
+        QCOMPARE(f.get("Frm_Extra")->geometry(), QRect(6, 393, 508, 74));
+        QCOMPARE(f.get<QLabel>("Lbl_PageStyle")->text(), QStringLiteral("地図ページ"));
+        QCOMPARE(f.get<QCheckBox>("Chk_Gpx")->text(), QStringLiteral("GPXファイルも作成"));
+        for (const char* c : {"Lbl_PageStyle", "Cbo_PageStyle", "Chk_Gpx"})
+            QCOMPARE(f.get(c)->parentWidget(), f.get("Frm_Extra"));
+        auto* style = f.get<QComboBox>("Cbo_PageStyle");
+        QCOMPARE(style->count(), 2);
+        QCOMPARE(style->itemText(0), QStringLiteral("Google Maps API v2（従来）"));
+        QCOMPARE(style->itemText(1), QStringLiteral("地理院地図・OpenStreetMap（Leaflet）"));
+        QCOMPARE(style->currentIndex(), 0);
+        QVERIFY(!style->isEditable());
+        QVERIFY(!f.get<QCheckBox>("Chk_Gpx")->isChecked());
         QCOMPARE(f.get<QComboBox>("Cbo_Size_0")->count(), 20);
         QCOMPARE(f.get<QComboBox>("Cbo_Size_0")->itemText(19), QStringLiteral("2000"));
         QCOMPARE(f.get<QComboBox>("Cbo_Size_2")->count(), 18);
@@ -200,6 +220,8 @@ private slots:
         f.get<QCheckBox>("Chk_Ani")->setChecked(true);
         f.get<QCheckBox>("Chk_Iti")->setChecked(true);
         f.get<QRadioButton>("Chk_Mark")->setChecked(true);
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
+        f.get<QCheckBox>("Chk_Gpx")->setChecked(true);
         earth->setChecked(true);
         std::map<std::string, bool> untouched;
         for (const char* name : Frm_Untouched) untouched[name] = ownEnabled(f.get(name));
@@ -220,6 +242,31 @@ private slots:
         QVERIFY(f.get<QCheckBox>("Chk_Ani")->isChecked());
         QVERIFY(f.get<QCheckBox>("Chk_Iti")->isChecked());
         QVERIFY(f.get<QRadioButton>("Chk_Mark")->isChecked());
+        QCOMPARE(f.get<QComboBox>("Cbo_PageStyle")->currentIndex(), 1);
+        QVERIFY(f.get<QCheckBox>("Chk_Gpx")->isChecked());
+    }
+
+    void storedPageStyleAndGpx_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("gpx");
+        QTest::newRow("leaflet and GPX") << "[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n" << 1 << true;
+        QTest::newRow("v2, no GPX") << "[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n" << 0 << false;
+        QTest::newRow("missing") << "[WIDTH]\r\nSIZE=300\r\n" << 0 << false;
+        QTest::newRow("unknown values") << "[PAGE]\r\nSTYLE=Leaflet\r\n[GPX]\r\nWRITE=yes\r\n" << 0 << false;
+    }
+    void storedPageStyleAndGpx() {
+        QFETCH(QString, file);
+        QFETCH(int, style);
+        QFETCH(bool, gpx);
+        Fixture f(file.toLatin1().constData());
+        QCOMPARE(f.get<QComboBox>("Cbo_PageStyle")->currentIndex(), style);
+        QCOMPARE(f.get<QCheckBox>("Chk_Gpx")->isChecked(), gpx);
+        // A drop takes them in the modes with a page.
+        f.click("Opt_Select_2");
+        const ConversionRequest r = f.form->Frm_BuildRequest({});
+        QCOMPARE(r.PageStyle, style == 1 ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2);
+        QCOMPARE(r.WriteGpx, gpx);
     }
 
     void storedValues_data() {
@@ -285,7 +332,7 @@ private slots:
         QVERIFY(f.sink.boxes.empty());
         QCOMPARE(ReadFile(f.ini),
                  std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
-                             "[NMEA]\r\nANY=0\r\n"));
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n"));
         QCOMPARE(f.get<QPlainTextEdit>("Txt_Key")->toPlainText(), QStringLiteral("  AbC key  "));  // the box keeps it
         // A second window starts from what was saved, in mode 0 again.
         Frm_Main again(f.sink, f.clock, f.ini);
@@ -294,6 +341,17 @@ private slots:
         QCOMPARE(again.Cbo_Size[2]->currentText(), QStringLiteral("07"));
         QCOMPARE(again.findChild<QPlainTextEdit*>("Txt_Key")->toPlainText(), QStringLiteral("AbC key"));
         QVERIFY(again.Opt_Select[0]->isChecked());
+        QCOMPARE(again.findChild<QComboBox*>("Cbo_PageStyle")->currentIndex(), 0);
+        // The page style and the GPX file are saved with the rest, in place.
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
+        f.click("Chk_Gpx");
+        f.click("Cmd_Save");
+        QCOMPARE(ReadFile(f.ini),
+                 std::string("[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=2000\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=AbC key\r\n"
+                             "[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=leaflet\r\n[GPX]\r\nWRITE=1\r\n"));
+        Frm_Main third(f.sink, f.clock, f.ini);
+        QCOMPARE(third.findChild<QComboBox*>("Cbo_PageStyle")->currentIndex(), 1);
+        QVERIFY(third.findChild<QCheckBox*>("Chk_Gpx")->isChecked());
         // Saving an empty key box gives an empty key next time.
         f.get<QPlainTextEdit>("Txt_Key")->clear();
         f.click("Cmd_Save");
@@ -448,6 +506,8 @@ private slots:
         f.click("Chk_Iti");
         f.click("Chk_Mark");
         f.click("Chk_MarkEarth");
+        f.click("Chk_Gpx");
+        f.get<QComboBox>("Cbo_PageStyle")->setCurrentIndex(1);
         std::string log = f.dir.write("0715.log", "@Sonygps/ver1.0/wgs-84\r\n");
         f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
         QCOMPARE(f.dispatched.size(), std::size_t(1));
@@ -464,6 +524,8 @@ private slots:
         QCOMPARE(r.ShowMarks, true);
         QCOMPARE(r.ShowLine, false);
         QCOMPARE(r.MarkEarth, true);
+        QCOMPARE(r.PageStyle, StoG_PageStyle::Leaflet);
+        QCOMPARE(r.WriteGpx, true);
         QVERIFY(f.sink.boxes.empty());
     }
 
@@ -543,6 +605,23 @@ private slots:
         QVERIFY2(!f.form->progressSink().dialog(), "the dialog is gone once the drop has ended");
     }
 
+    // Closing the window while a drop converts ends the program (by default removing the
+    // conversion's hidden files and exiting at once); the close is not taken as a normal one,
+    // and a close with no conversion running is.
+    void closeDuringAConversionEndsIt() {
+        Fixture f(nullptr, false);
+        int ended = 0;
+        f.form->endDuringConversion = [&] { ++ended; };
+        std::string log = f.dir.write("kyoto.log", ReadFile(BRACKENFOLD_SAMPLE_LOG));
+        f.form->show();
+        f.form->dispatch = [&](const ConversionRequest&) { QVERIFY(!f.form->close()); };
+        f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+        QCOMPARE(ended, 1);
+        QVERIFY(f.form->isVisible());
+        QVERIFY(f.form->close());
+        QCOMPARE(ended, 1);
+    }
+
     void dropOfAMissingFileAndOfTwo() {
         Fixture f(nullptr, false);
         f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(f.dir.file("gone.log")))}));
@@ -606,7 +685,7 @@ private slots:
         p.progress(Plat_ProgressStep::Kml, 1, 2);
         QVERIFY2(!p.dialog(), "nothing once the conversion has ended");
         for (auto step : {Plat_ProgressStep::GpsLog, Plat_ProgressStep::ExportData, Plat_ProgressStep::MarkerFile,
-                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml})
+                          Plat_ProgressStep::Page, Plat_ProgressStep::Kml, Plat_ProgressStep::Gpx})
             QVERIFY(!Frm_ProgressSink::Frm_StepText(step).isEmpty());
     }
 
@@ -626,13 +705,15 @@ private slots:
                                            QStringLiteral("Cbo_Del")};
             if (mode != 3) ring << QStringLiteral("Chk_MarkEarth");
             if (mode == 1) ring << QStringLiteral("Chk_AnyNmea");
+            ring << QStringLiteral("Cbo_PageStyle") << QStringLiteral("Chk_Gpx");
             QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode << false << ring;
         }
         QTest::newRow("mode 1, line only: Chk_Iti is off")
             << 1 << true
             << (QStringList{QStringLiteral("Opt_Select_1"), QStringLiteral("Frame1")} + maps +
                 QStringList{QStringLiteral("Chk_Line"), QStringLiteral("Chk_Ani"), QStringLiteral("Cbo_Del"),
-                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Chk_AnyNmea")});
+                            QStringLiteral("Chk_MarkEarth"), QStringLiteral("Chk_AnyNmea"), QStringLiteral("Cbo_PageStyle"),
+                            QStringLiteral("Chk_Gpx")});
     }
     void focusOrder() {
         QFETCH(int, mode);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Validates every page (.htm) under the given folders or files against the XHTML 1.0 Strict DTD
+# Validates every XHTML page (.htm) under the given folders or files against the XHTML 1.0 Strict DTD
 # with xmllint, offline: the DTD comes from Debian's w3c-sgml-lib through its XML catalog, and
 # --nonet forbids any fetch from the network.
 #   tests/readers/xhtml-check.sh DIR|FILE...
@@ -17,6 +17,8 @@ export XML_CATALOG_FILES=$catalog
 pages=0
 failed=0
 while IFS= read -r -d '' page; do
+  # The Leaflet pages are HTML5; tests/readers/html5-check.js reads them.
+  [ "$(head -c 17 "$page")" = $'<!DOCTYPE html>\r' ] && continue
   pages=$((pages + 1))
   if out=$(xmllint --valid --noout --nonet "$page" 2>&1); then
     echo "ok   $page"
