@@ -11,8 +11,10 @@
 #include "platform/Plat_MessageSink.h"
 #include "platform/Plat_SettingsPath.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -92,9 +94,25 @@ private:
     bool quiet_;
 };
 
+// Scripts read the list of written files from stdout: when it could not be written (a full disk,
+// a closed pipe), that is said on stderr and the run fails, whatever was converted.
+int Cli_CheckedExit(int status) {
+    errno = 0;
+    std::cout.flush();
+    const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!lost) return status;
+    const int err = errno;
+    std::cerr << "brackenfold-cli: " << Cmn_MsgStdoutWriteError;
+    if (err != 0) std::cerr << " (" << std::strerror(err) << ")";
+    std::cerr << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C, kill and a closed terminal remove the half-written temporary files.
+    Plat_InstallInterruptHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     Cli_Options options;
     std::string error;
@@ -104,11 +122,11 @@ int main(int argc, char** argv) {
     }
     if (options.Help) {
         std::cout << Cli_UsageText;
-        return 0;
+        return Cli_CheckedExit(0);
     }
     if (options.Version) {
         std::cout << "brackenfold-cli " << Cmn_Version << "\n";
-        return 0;
+        return Cli_CheckedExit(0);
     }
     const std::vector<std::string>& files = options.Files;
     // A folder that cannot take the outputs is told before any file is converted.
@@ -154,5 +172,5 @@ int main(int argc, char** argv) {
     };
     Cli_RunBatch(files.size(), jobs, Cli_BatchWaits(options.Request.Mode, files, options.OutputDir), run, finished);
     progress.clear();
-    return allCompleted ? 0 : 1;
+    return Cli_CheckedExit(allCompleted ? 0 : 1);
 }

@@ -106,3 +106,5 @@ inline constexpr const char* Cmn_MsgOutputClash =
     " と同じ名前の出力になります。出力先フォルダでは片方が他方を上書きします (same output names as ";
 inline constexpr const char* Cmn_MsgOutputClashEnd = " in --output-dir: one would overwrite the other)";
 inline constexpr const char* Cmn_CliPrefix = "brackenfold-cli: ";
+// The command line, when its list of written files could not be written to stdout.
+inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";

@@ -62,7 +62,7 @@ std::string MEtoG_FormatRecord(const ImportRecord& record) {
     return line;
 }
 
-bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath, Plat_OutputFile* hold) {
     std::vector<std::string_view> fields;
     ImportRecord record;
     std::string prevLongitude;
@@ -77,5 +77,6 @@ bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
         prevLongitude.swap(record.Longitude);
         prevLatitude.swap(record.Latitude);
     };
-    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::ExportData, MEtoG_IsHeader, convertLine);
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::ExportData, MEtoG_IsHeader, convertLine,
+                                 hold);
 }

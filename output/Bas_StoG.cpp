@@ -308,7 +308,7 @@ StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::s
 }
 
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath) {
+                  std::string& markerPath, std::string* pagePath, const std::string& readFrom) {
     const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now(), env.outputDir);
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
@@ -323,7 +323,7 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
         std::string scratch;
         std::string_view line;
         s.out().writeLine("<markers>");
-        Cmn_Input& in = s.openInput(importPath);
+        Cmn_Input& in = readFrom.empty() ? s.openInput(importPath) : s.openInput(readFrom, 0, 1, importPath);
         while (in.next(line)) {
             const StoG_LineKind kind = StoG_ParseLine(line, point);
             if (kind == StoG_LineKind::Skip) continue;

@@ -260,3 +260,20 @@ TEST(CommandLineProgram, QuietPrintsOnlyTheFilesWrittenOnSuccess) {
               "brackenfold-cli: bad.log: Err内容=入力ファイルのデータが不正です\n"
               "brackenfold-cli: bad.log: bad.log:1\n");
 }
+
+// The list of written files is what a script reads: when stdout cannot take it (a full disk), the
+// run says so on stderr and fails, also when every conversion went well.
+TEST(CommandLineProgram, AListThatCannotBeWrittenToStdoutFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const char* args : {"--mode 1 0715.log", "0715.log", "--version"}) {
+        ScratchDir dir;
+        dir.write("0715.log", kLog);
+        const std::string err = dir.file(".err");
+        const std::string cmd = "cd '" + dir.path.string() + "' && env SOURCE_DATE_EPOCH=1247623029 TZ=UTC '" +
+                                BRACKENFOLD_CLI_PATH "' " + args + " >/dev/full 2>'" + err + "'";
+        int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << args;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << args;
+        EXPECT_NE(ReadFile(err).find("brackenfold-cli: 標準出力に書き込めません"), std::string::npos) << args << ReadFile(err);
+    }
+}

@@ -3,14 +3,16 @@
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
 # the marker file and the KML, then the completion box. Then the same with the keyboard alone:
 # Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
-# display, and one line with status 1 when the display is missing.
+# display, and one line with status 1 when the display is missing. Last, a large log is dragged
+# and the window gets SIGTERM while it converts: it ends with 143 and leaves only the input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
   xvfb xauth xdotool
-if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ]; then
+if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ] ||
+   [ ! -x build/bench/brackenfold-bench-gen ]; then
   cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build --target brackenfold brackenfold_drag_source
+  cmake --build build --target brackenfold brackenfold_drag_source brackenfold-bench-gen
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +38,7 @@ box_close() {
   fail "the box did not close"
 }
 
-./build/app/brackenfold & pids+=($!)
+./build/app/brackenfold & winpid=$!; pids+=($winpid)
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
 [ -n "$win" ] || fail "the window did not open"
 sleep 1
@@ -111,7 +113,34 @@ xdotool mouseup 1
 box=$(box_wait) || fail "the other receiver's log showed no box"
 marker=$(ls "$work/gnss"/*_*_santiago.nmea.xml 2>/dev/null) || fail "the other receiver's log gave no marker file"
 grep -q 'lat="-33.444508" lng="-70.653036"' "$marker" || fail "south and west did not come out negative"
-box_close "$box"echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard and another receiver's log all worked"
+box_close "$box"
+
+# SIGTERM while a large log converts: the window ends with 143, its hidden temporary files go,
+# and no file is left under a final name.
+mkdir -p "$work/big"
+./build/bench/brackenfold-bench-gen log 200M "$work/big/big.log"
+cp "$work/big/big.log" "$work/big.copy"
+./build/tests/gui/brackenfold_drag_source "$work/big/big.log" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+for _ in $(seq 200); do
+  ls -A "$work/big" | grep -q '^\.' && break
+  sleep 0.05
+done
+ls -A "$work/big" | grep -q '^\.' || fail "the large drop wrote no temporary file"
+kill -TERM "$winpid"
+status=0
+wait "$winpid" || status=$?
+[ "$status" = 143 ] || fail "the window ended with $status after SIGTERM, not 143"
+[ "$(ls -A "$work/big")" = big.log ] || fail "left after SIGTERM: $(ls -A "$work/big" | tr '\n' ' ')"
+cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
+echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard, another receiver's log and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
 
