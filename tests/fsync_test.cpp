@@ -101,7 +101,11 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
     default: input = dir.write("work/e.csv", ExportOf(kRecords)); break;
     }
     const std::string trace = dir.file("trace.txt");
-    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent strace -y -o '" + trace +
+    // LeakSanitizer cannot work under a tracer; the sanitizer build checks leaks everywhere else.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
+                            asanOptions + "' strace -y -o '" + trace +
                             "' -e trace=fsync,fdatasync,rename,renameat,renameat2,write -e signal=none '" BRACKENFOLD_CLI_PATH
                             "' --mode " + std::to_string(mode) + " '" + input + "' >'" + dir.file("stdout") + "' 2>/dev/null";
     int raw = std::system(cmd.c_str());
