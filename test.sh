@@ -3,7 +3,7 @@
 # under tests/stages/ (in name order). Installs the Debian packages it needs first.
 set -uo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic || exit 1
+scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic strace || exit 1
 
 passed=0
 failed=0

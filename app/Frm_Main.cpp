@@ -5,9 +5,11 @@
 #include "common/Cmn_Text.h"
 #include "common/Cmn_Texts.h"
 #include "common/Cmn_Version.h"
+#include "platform/Plat_Cleanup.h"
 #include "ui_Frm_Main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +173,10 @@ QString Frm_Main::Frm_ApplyFont(QApplication& app) {
 Frm_Main::Frm_Main(Plat_MessageSink& sink, Plat_Clock& clock, std::string settingsPath, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Frm_Main>()), sink_(sink), progress_(this),
       env_{sink, clock, &progress_} {
+    endDuringConversion = [] {
+        Plat_RemoveTemporaries();
+        ::_exit(0);
+    };
     ui_->setupUi(this);  // Label3 stands one pixel taller than 375 twips: two lines of the fallback Gothic need 26.
     setWindowTitle(Frm_Q(std::string(Cmn_WindowTitleStart) + Cmn_Version + Cmn_WindowTitleEnd));
     std::ranges::copy(std::array{ui_->Opt_Select_0, ui_->Opt_Select_1, ui_->Opt_Select_2, ui_->Opt_Select_3}, Opt_Select);
@@ -427,6 +434,17 @@ std::vector<std::string> Frm_Main::Frm_DroppedFiles(const QMimeData* data) {
         files.emplace_back(native.constData(), static_cast<std::size_t>(native.size()));
     }
     return files;
+}
+
+void Frm_Main::closeEvent(QCloseEvent* event) {
+    // The progress dialog lets the window's close through while a conversion runs; the
+    // conversion cannot be stopped half way, so the program ends as on SIGTERM.
+    if (dropping_) {
+        event->ignore();
+        if (endDuringConversion) endDuringConversion();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Frm_Main::Frame1_OLEDragDrop(const QMimeData* dropped) { Frm_Convert(Frm_DroppedFiles(dropped)); }

@@ -105,6 +105,10 @@ public:
     void Frame1_Choose();
     // Where a drop's request goes; Main_DispatchDrop unless replaced (tests record it).
     std::function<void(const ConversionRequest&)> dispatch;
+    // What closing the window while a conversion runs does: by default, as SIGTERM, the
+    // conversion's hidden temporary files are removed and the program ends at once, without a
+    // completion message (tests replace it).
+    std::function<void()> endDuringConversion;
     // The file dialog: gives the chosen path, or an empty text when cancelled (tests replace it).
     std::function<QString()> chooseFile;
 
@@ -120,6 +124,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -30,14 +30,15 @@ Main_PageNumbers Main_ReadPageNumbers(const ConversionRequest& r) {
     return {Main_WholeNumberText(r.ZoomText), Main_WholeNumberText(r.ThinText)};
 }
 
-// Runs the page and KML steps shared by modes 1 to 3.
+// Runs the page and KML steps shared by modes 1 to 3. `readFrom`: where the import text is read
+// when it is not yet under importPath.
 bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string& importPath,
-                     const Main_PageNumbers& n, DispatchOutcome& outcome) {
+                     const Main_PageNumbers& n, DispatchOutcome& outcome, const std::string& readFrom = {}) {
     const StoG_PageOptions page =
         StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin, r.PageStyle);
     std::string markerPath;
     std::string pagePath;
-    if (!StoG_Convert(env, importPath, page, markerPath, &pagePath)) return false;
+    if (!StoG_Convert(env, importPath, page, markerPath, &pagePath, readFrom)) return false;
     std::string kmlPath;
     if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, n.Zoom, &kmlPath)) return false;
     outcome.WrittenFiles = {pagePath, markerPath, kmlPath};
@@ -52,11 +53,36 @@ bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string
     return true;
 }
 
+// The import text that modes 1 and 3 write on the way. It is read under a hidden name and never
+// takes its own name when the conversion succeeds: it is removed then, and a mode 0 product of
+// the same name (the same log in the same second) stays untouched. Only when a later step stops
+// the conversion, by a failure or by an error that escapes it, does it go under its name, whole,
+// as the file that stays for the user.
+class Main_Intermediate {
+public:
+    ~Main_Intermediate() {
+        if (!file_.pending()) return;
+        try {
+            file_.publish();
+        } catch (...) {
+            // Its name cannot be taken (publish has removed it): nothing more can be kept.
+        }
+    }
+    Plat_OutputFile* hold() { return &file_; }
+    const std::string& readPath() const { return file_.tempPath(); }
+    // The conversion is complete: the file is not needed any more.
+    void discard() { file_.discard(); }
+
+private:
+    Plat_OutputFile file_;
+};
+
 // The converters of one mode in order; false when one of them failed and reported it.
 // passedOver: what the GPS log reading passed over, told under the completion message.
 bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& inputPath, DispatchOutcome& outcome,
                   std::string& passedOver) {
     std::string intermediatePath;
+    Main_Intermediate intermediate;
     StoMI_LogReading reading;
     reading.AnyReceiver = r.AnyNmea;
     switch (r.Mode) {
@@ -65,10 +91,11 @@ bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& i
         outcome.WrittenFiles = {intermediatePath};  // the import text is the product
         return true;
     case ConversionMode::GpsToPage: {
-        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver)) return false;
+        if (!StoMI_Convert(env, inputPath, intermediatePath, reading, &passedOver, intermediate.hold())) return false;
         // Mode 1 reads the page options only after its first step.
-        if (!Main_PageAndKml(env, r, intermediatePath, Main_ReadPageNumbers(r), outcome)) return false;
-        Cmn_DeleteFile(intermediatePath);
+        if (!Main_PageAndKml(env, r, intermediatePath, Main_ReadPageNumbers(r), outcome, intermediate.readPath()))
+            return false;
+        intermediate.discard();
         return true;
     }
     case ConversionMode::ImportToPage:
@@ -76,9 +103,9 @@ bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& i
         return Main_PageAndKml(env, r, inputPath, Main_ReadPageNumbers(r), outcome);
     case ConversionMode::ExportToPage: {
         const Main_PageNumbers numbers = Main_ReadPageNumbers(r);
-        if (!MEtoG_Convert(env, inputPath, intermediatePath)) return false;
-        if (!Main_PageAndKml(env, r, intermediatePath, numbers, outcome)) return false;
-        Cmn_DeleteFile(intermediatePath);
+        if (!MEtoG_Convert(env, inputPath, intermediatePath, intermediate.hold())) return false;
+        if (!Main_PageAndKml(env, r, intermediatePath, numbers, outcome, intermediate.readPath())) return false;
+        intermediate.discard();
         return true;
     }
     }

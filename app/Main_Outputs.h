@@ -7,5 +7,6 @@
 #include <vector>
 
 // Every file a drop of `inputPath` in `mode` may write or delete (the intermediate import text
-// included) when the clock reads `now` at each of its steps.
-std::vector<std::string> Main_OutputPaths(ConversionMode mode, const std::string& inputPath, const Plat_DateTime& now);
+// included) when the clock reads `now` at each of its steps; in outputDir when one is given.
+std::vector<std::string> Main_OutputPaths(ConversionMode mode, const std::string& inputPath, const Plat_DateTime& now,
+                                          const std::string& outputDir = {});

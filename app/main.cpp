@@ -1,6 +1,7 @@
 // brackenfold: the window.
 #include "app/Frm_Main.h"
 #include "common/Bas_Cmn.h"
+#include "platform/Plat_Cleanup.h"
 #include "common/Cmn_Texts.h"
 #include "common/Cmn_Version.h"
 #include "platform/Plat_Clock.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     for (const QString& held : Frm_HeldMessages) std::fprintf(stderr, "%s\n", qPrintable(held));
     Frm_HeldMessages.clear();
 
+    // SIGINT, SIGTERM and SIGHUP during a conversion take its hidden temporary files with them.
+    Plat_InstallInterruptHandlers();
     QApplication::setApplicationName(QStringLiteral("brackenfold"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.brackenfold"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brackenfold.png")));

@@ -32,6 +32,10 @@
 #   BENCH_FSYNC          1 or 0: whether the write floor syncs (default: 1 when the program calls
 #                        fsync, as its dynamic symbols show)
 #   BENCH_STRICT         1: exit 1 when a target is missed
+#
+# Mode 1 also runs with fsync made a no-op (bench/Bench_NoSync.cpp, preloaded): the "sync cost"
+# line gives the time of the normal run as a ratio to that one, the price of syncing each output
+# once before its rename (the renames themselves are a few metadata updates and are in both).
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -57,12 +61,13 @@ echo "building brackenfold-cli and the generator ($build_type) in $build" >&2
 mkdir -p "$build"
 if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBRACKENFOLD_TESTS=OFF \
         -DBRACKENFOLD_GUI=OFF >"$build/bench-build.log" 2>&1 ||
-   ! cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target brackenfold-cli brackenfold-bench-gen >>"$build/bench-build.log" 2>&1; then
+   ! cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target brackenfold-cli brackenfold-bench-gen brackenfold-bench-nosync >>"$build/bench-build.log" 2>&1; then
     cat "$build/bench-build.log" >&2
     exit 1
 fi
 cli=$PWD/$build/brackenfold-cli
 gen=$PWD/$build/bench/brackenfold-bench-gen
+nosync=$PWD/$build/bench/libbrackenfold-bench-nosync.so
 
 # The write floor is synced when the outputs are.
 fsync=${BENCH_FSYNC:-}
@@ -190,6 +195,17 @@ for size in $sizes; do
             rm -f "$work/floor.out"
         done
 
+        if [ "$mode" = 1 ]; then
+            # The same run with fsync a no-op: what syncing the outputs before their renames costs.
+            unsynced=""
+            for _ in $(seq "$reps"); do
+                measure "$work/written.txt" env LD_PRELOAD="$nosync" "$cli" --mode "$mode" "$input"
+                unsynced=$(best "$unsynced" "$T")
+                while IFS= read -r line; do rm -f "${line%$'\r'}"; done <"$work/written.txt"
+            done
+            sync_note="sync cost, ${size}MB mode 1: $(ratio "$run_time" "$unsynced")x the run without fsync ($run_time s against $unsynced s; one fsync per output and one per folder rename)"
+        fi
+
         floors=$(awk -v a="$read_time" -v b="$write_time" 'BEGIN { printf "%.6f", a + b }')
         printf '%-8s %-5s %9s %9s %8.3f %9s %9s %9.3f %9.3f %8s %8s %8s\n' \
             "${size}MB" "$mode" "$(mib "$in_bytes")" "$(awk -v b="$in_bytes" -v t="$run_time" 'BEGIN { printf "%.0f", b / 1048576 / t }')" \
@@ -199,6 +215,10 @@ for size in $sizes; do
         echo "$size $mode $run_time $peak $floors ${gb_time:-0} $write_time" >>"$results"
     done
 
+    if [ -n "${sync_note:-}" ]; then
+        echo "$sync_note"
+        sync_note=""
+    fi
     if [ -n "$gb_time" ]; then
         printf '%-8s %-5s %9s %9s %8.3f %9s   gpsbabel nmea -> kml' "${size}MB" "gpsb" "$(mib "$(stat -c %s "$log")")" \
             "$(awk -v b="$(stat -c %s "$log")" -v t="$gb_time" 'BEGIN { printf "%.1f", b / 1048576 / t }')" "$gb_time" \

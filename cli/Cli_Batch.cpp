@@ -63,7 +63,8 @@ std::vector<std::string> Cli_AsOutputKeys(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const std::vector<std::string>& files) {
+std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const std::vector<std::string>& files,
+                                                     const std::string& outputDir) {
     const Plat_DateTime anyTime{std::string(8, '0'), std::string(6, '0')};
     // Per name: the last file that writes it and the files since then that could read it. Files
     // that write one name follow each other; a reader follows the writer before it, and the
@@ -80,7 +81,7 @@ std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const 
         const std::string fileKey = Cli_FileKey(files[i]);
         if (auto it = lastOfFile.find(fileKey); it != lastOfFile.end()) w.push_back(it->second);
         lastOfFile[fileKey] = i;
-        for (const std::string& output : Main_OutputPaths(mode, files[i], anyTime)) {
+        for (const std::string& output : Main_OutputPaths(mode, files[i], anyTime, outputDir)) {
             NameUse& use = names[Cli_NameKey(output)];
             if (use.writer && *use.writer != i) w.push_back(*use.writer);
             w.insert(w.end(), use.readers.begin(), use.readers.end());
@@ -96,6 +97,25 @@ std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const 
         w.erase(std::unique(w.begin(), w.end()), w.end());
     }
     return waits;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Cli_OutputClash(ConversionMode mode, const std::vector<std::string>& files,
+                                                                   const std::string& outputDir) {
+    const Plat_DateTime anyTime{std::string(8, '0'), std::string(6, '0')};
+    struct Writer {
+        std::size_t index;
+        std::string fileKey;
+    };
+    std::unordered_map<std::string, Writer> writers;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string fileKey = Cli_FileKey(files[i]);
+        for (const std::string& output : Main_OutputPaths(mode, files[i], anyTime, outputDir)) {
+            auto [it, added] = writers.try_emplace(Cli_NameKey(output), Writer{i, fileKey});
+            // The same file named twice writes its own outputs again: no other file's are lost.
+            if (!added && it->second.fileKey != fileKey) return std::make_pair(it->second.index, i);
+        }
+    }
+    return std::nullopt;
 }
 
 void Cli_RunBatch(std::size_t count, unsigned jobs, const std::vector<std::vector<std::size_t>>& waits,

@@ -5,14 +5,23 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // For every file, the earlier files it must wait for: those naming the same file (by device and
 // inode, so "a.log", "./a.log" and a link to it are one file), those whose outputs would have
 // the same names, and those that could write or delete the file it reads. Run in this order,
 // the files give exactly what one after the other gives.
-std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const std::vector<std::string>& files);
+// With an outputDir, every output goes there instead of beside its input.
+std::vector<std::vector<std::size_t>> Cli_BatchWaits(ConversionMode mode, const std::vector<std::string>& files,
+                                                     const std::string& outputDir = {});
+
+// With every output in one folder, two different inputs of one name (a/x.log and b/x.log) would
+// write the same names, the later over the earlier: the first such pair, if any.
+std::optional<std::pair<std::size_t, std::size_t>> Cli_OutputClash(ConversionMode mode, const std::vector<std::string>& files,
+                                                                   const std::string& outputDir);
 
 // Calls run(i) for i = 0 .. count-1 on up to `jobs` threads (the calling thread among them; it
 // alone when jobs is 1), each once the files it waits for have run, the lowest ready one first.

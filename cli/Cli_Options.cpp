@@ -2,12 +2,17 @@
 
 #include "app/Main_Lists.h"
 #include "common/Cmn_Text.h"
+#include "common/Cmn_Texts.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* const Cli_UsageText =
     "使い方: brackenfold-cli [OPTIONS] FILE...\n"
     "Usage: brackenfold-cli [OPTIONS] FILE...\n"
     "\n"
-    "Converts each FILE as one drop of that file on the window; the outputs go beside it.\n"
+    "Converts each FILE as one drop of that file on the window; the outputs go beside it, or\n"
+    "into the folder of --output-dir.\n"
     "\n"
     "  --mode 0|1|2|3     0: GPS-CS1K log -> Mapple import text (default)\n"
     "                     1: GPS-CS1K log -> Google Maps page, marker file, KML\n"
@@ -32,11 +37,15 @@ const char* const Cli_UsageText =
     "  -j, --jobs N       convert up to N files at once (default 1; 0: one per core; at\n"
     "                     most 64); each file's messages still come whole, in the order\n"
     "                     of the FILEs\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
+    "  --output-dir DIR   write every output (and the intermediate import text) into DIR\n"
+    "                     instead of beside its FILE; DIR must exist and be writable\n"
+    "  -q, --quiet        on success print nothing but the files written\n"
+    "  -h, --help         show this help\n"
+    "  -V, --version      show the version\n"
     "\n"
     "Width, height, zoom and key saved by the window's save button are the defaults once saved;\n"
     "the page style and GPX are chosen here only (default: the v2 page, no GPX).\n"
+    "Every message line on stderr begins with \"brackenfold-cli: FILE: \", FILE as given.\n"
     "Exit status: 0 every file converted, 1 any file failed, 2 usage error.\n";
 
 ConversionRequest Cli_DefaultRequest() { return ConversionRequest{}; }
@@ -146,6 +155,15 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
                 return false;
             }
             o.Jobs = static_cast<unsigned>(std::stoul(value));
+        } else if (name == "--output-dir") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = std::string(Cmn_MsgOutputDirEmpty);
+                return false;
+            }
+            o.OutputDir = value;
+        } else if ((name == "--quiet" || name == "-q") && !hasValue) {
+            o.Quiet = true;
         } else if (name == "--marks-only" && !hasValue) {
             marksOnly = true;
         } else if (name == "--line-only" && !hasValue) {
@@ -207,5 +225,23 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
     o.Request.ShowLine = !marksOnly;
     o.Request.Iti = info ? "1" : "0";
     o.Request.MarkEarth = earthTimes;
+    return true;
+}
+
+bool Cli_CheckOutputDir(const std::string& dir, std::string& error) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        error = dir + ": " + Cmn_MsgOutputDirMissing;
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = dir + ": " + Cmn_MsgOutputDirNotAFolder;
+        return false;
+    }
+    // New files are made in the folder: it must let this user write and enter it.
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = dir + ": " + Cmn_MsgOutputDirNotWritable;
+        return false;
+    }
     return true;
 }

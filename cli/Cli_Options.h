@@ -10,6 +10,8 @@ struct Cli_Options {
     ConversionRequest Request;  // DroppedFiles left empty: each FILE becomes a drop of its own
     std::vector<std::string> Files;
     unsigned Jobs = 1;  // files converted at once; 0: one per core
+    std::string OutputDir;  // --output-dir: every output goes there; empty: beside its input
+    bool Quiet = false;     // -q: on success only the list of written files
     bool Help = false;
     bool Version = false;
 };
@@ -28,5 +30,8 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
 std::string Cli_SizeEntry(const std::string& value);   // "100" to "2000" by 100
 std::string Cli_ZoomEntry(const std::string& value);   // "01" to "18"
 std::string Cli_ThinEntry(const std::string& value);   // "01" to "99", "100"
+
+// The folder of --output-dir must exist and take new files; else false with a one-line reason.
+bool Cli_CheckOutputDir(const std::string& dir, std::string& error);
 
 extern const char* const Cli_UsageText;

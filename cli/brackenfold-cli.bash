@@ -9,6 +9,7 @@ _brackenfold_cli() {
         --zoom) COMPREPLY=($(compgen -W "$(seq -w 1 18)" -- "$cur")); return ;;
         --thin) COMPREPLY=($(compgen -W "$(seq 1 100)" -- "$cur")); return ;;
         --key) return ;;
+        --output-dir) compopt -o filenames; COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --page) COMPREPLY=($(compgen -W 'v2 leaflet' -- "$cur")); return ;;
         -j | --jobs) COMPREPLY=($(compgen -W "0 $(seq 1 "$(nproc 2>/dev/null || echo 8)")" -- "$cur")); return ;;
     esac
@@ -18,7 +19,8 @@ _brackenfold_cli() {
     done
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--mode --width --height --zoom --key --thin --marks-only --line-only
-            --pan --info --earth-times --any-nmea --page --gpx -j --jobs -h --help -V --version --' -- "$cur"))
+            --pan --info --earth-times --any-nmea --page --gpx -j --jobs --output-dir -q --quiet -h --help -V
+            --version --' -- "$cur"))
         return
     fi
     compopt -o filenames

@@ -10,11 +10,15 @@
 #include <stdexcept>
 #include <string>
 
-// What a conversion needs from its surroundings: where boxes go, the clock, who draws progress.
+// What a conversion needs from its surroundings: where boxes go, the clock, who draws progress,
+// and the folder its outputs go to.
 struct Cmn_Env {
     Plat_MessageSink& sink;
     Plat_Clock& clock;
     Plat_ProgressSink* progress = nullptr;
+    // Empty: beside the input, as a drop on the window writes them (the command line's
+    // --output-dir sets it). The names in it are the same either way.
+    std::string outputDir = {};
 };
 
 // Failure numbers. 999 rejects an input; the others are the numbers users of the tool know from

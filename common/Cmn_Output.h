@@ -6,6 +6,7 @@
 #include "common/Bas_Cmn.h"
 #include "platform/Plat_LineReader.h"
 #include "platform/Plat_LineWriter.h"
+#include "platform/Plat_OutputFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -21,24 +22,38 @@ inline constexpr std::uint64_t Cmn_ProgressEvery = 1 << 16;
 // What one writing step writes. It is also what stays after a failure: a failed step loses
 // exactly its own outputs (partial or not); the names in clearFirst are only deleted before
 // it starts, and every file completed by an earlier step stays as it is.
+//
+// Every output is written as a hidden temporary file beside its name and put in place whole
+// when the step succeeds (synced, then renamed over whatever stood at the name, then the folder
+// synced; Plat_OutputFile). So a name holds an old file or the whole new one, never a part, and
+// a failed or interrupted step leaves its outputs' names as they were.
 struct Cmn_OutputPlan {
-    std::vector<std::string> outputs;     // created in this order, each after deleting an old file of its name
+    std::vector<std::string> outputs;     // written in this order, each put in place at the end
     std::vector<std::string> clearFirst;  // deleted before the outputs are created
     Plat_ProgressStep step = Plat_ProgressStep::GpsLog;
+    // When set, outputs[0] is finished but not put under its name: it is handed over here,
+    // hidden, for the caller to publish or discard later (an intermediate file).
+    Plat_OutputFile* hold = nullptr;
 };
 
-// One output file of a step. The only code that creates, finishes or removes an output file.
+// One output file of a step: the only code that creates and finishes an output file, or removes
+// one that its step did not finish.
 class Cmn_OutputFile {
 public:
-    // Deletes any old file of the name (failures ignored), then creates the file empty.
-    // Throws Plat_IoError when it cannot be created.
+    // Creates the hidden temporary file for the name; what stands at the name stays until
+    // commit. Throws Plat_IoError when it cannot be created (a folder at the name, a folder
+    // that may not be written).
     void open(const std::string& path);
     Plat_LineWriter& lines() { return *writer_; }
     const std::string& path() const { return path_; }
-    // Writes out what is buffered and closes; throws Plat_IoError when anything could not be written.
-    void commit();
-    // Closes without reporting and deletes the file (it may be partial).
-    void discard();
+    // Writes out what is buffered and syncs; the finished file, still hidden, is handed over to
+    // be put under its name (Plat_OutputFile::publish). Throws Plat_IoError when anything could
+    // not be written.
+    Plat_OutputFile finish();
+    // Closes without reporting and removes the temporary file; with clearName, also the file
+    // that stands at the name (an old output of the same name goes after a failure, as it would
+    // have gone before the output was written).
+    void discard(bool clearName);
 
 private:
     std::string path_;
@@ -83,10 +98,14 @@ public:
     // The line writer of the plan's outputs[i].
     Plat_LineWriter& out(std::size_t i = 0) { return files_[i].lines(); }
     // Opens an input (a further pass over the same file, or another file), closing the one before.
-    // Throws Plat_IoError when it cannot be opened.
-    Cmn_Input& openInput(const std::string& path, unsigned pass = 0, unsigned passes = 1);
+    // Throws Plat_IoError when it cannot be opened. `shownAs`: the name failures give the file,
+    // when it is read under another (an intermediate file not yet under its name).
+    Cmn_Input& openInput(const std::string& path, unsigned pass = 0, unsigned passes = 1,
+                         const std::string& shownAs = {});
     // The failure a Cmn_Fault stands for: its number at the current input's line.
     Cmn_Failure failureAt(const Cmn_Fault& fault) const;
+    // The failure of a file operation, naming the input as it is shown.
+    Cmn_Failure failureOf(const Plat_IoError& error) const;
 
     // Run by Cmn_WriteOutput only.
     void openOutputs();
@@ -98,6 +117,7 @@ private:
     const Cmn_OutputPlan& plan_;
     std::deque<Cmn_OutputFile> files_;  // keeps every file in its place while more are opened
     std::optional<Cmn_Input> in_;
+    std::string inPath_, inShownAs_;
 };
 
 // Reports a failure of a step and cleans up after it, in the one order of every converter.
@@ -125,7 +145,7 @@ bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
     } catch (const Cmn_Failure& failure) {
         Cmn_FailStep(step, failure);
     } catch (const Plat_IoError& error) {
-        Cmn_FailStep(step, Cmn_FromIoError(error));
+        Cmn_FailStep(step, step.failureOf(error));
     } catch (const std::bad_alloc&) {
         Cmn_FailStep(step, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }

@@ -45,21 +45,16 @@ void Cmn_ReadSettings(const std::string& path, std::string& key, std::string& wi
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
                        const std::string& height, const std::string& zoom,
                        const std::vector<Cmn_ExtraSetting>& extra) {
-    const std::pair<const Cmn_SettingsEntry*, const std::string*> order[] = {
-        {&Cmn_WidthEntry, &width}, {&Cmn_HeightEntry, &height}, {&Cmn_ZoomEntry, &zoom}, {&Cmn_KeyEntry, &key}};
     try {
-        for (const auto& [entry, value] : order) {
-            if (!Plat_WriteProfileString(entry->section, entry->key, *value, path)) {
-                Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
-                return;
-            }
-        }
-        for (const Cmn_ExtraSetting& more : extra) {
-            if (!Plat_WriteProfileString(more.section, more.key, more.value, path)) {
-                Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
-                return;
-            }
-        }
+        // One replacement of the file for all of them: a refusal leaves it as it was, not half saved.
+        std::vector<Plat_ProfileEntry> entries = {
+            {Cmn_WidthEntry.section, Cmn_WidthEntry.key, width},
+            {Cmn_HeightEntry.section, Cmn_HeightEntry.key, height},
+            {Cmn_ZoomEntry.section, Cmn_ZoomEntry.key, zoom},
+            {Cmn_KeyEntry.section, Cmn_KeyEntry.key, key},
+        };
+        for (const Cmn_ExtraSetting& more : extra) entries.push_back({more.section, more.key, more.value});
+        if (!Plat_WriteProfileStrings(entries, path)) Cmn_ShowMessage(env, Cmn_MsgSettingsWriteError, Plat_BoxStop);
     } catch (const std::bad_alloc&) {
         Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }

@@ -33,8 +33,10 @@ inline constexpr const char* Cmn_PageStyleLeaflet = "leaflet";
 inline constexpr const char* Cmn_GpxSection = "GPX";
 inline constexpr const char* Cmn_GpxKey = "WRITE";
 
-// Writes width, height, zoom and key in this order, then the extra settings in theirs. Stops at
-// the first write refused and shows "設定ファイル出力エラー" (flags 16) once; success is silent.
+// Writes width, height, zoom and key, then the extra settings (new sections in this order), in one
+// replacement of the file, which stays the owner's alone (Plat_WriteProfileStrings). A refused
+// write shows "設定ファイル出力エラー" (flags 16) once and leaves the file as it was; success is
+// silent.
 void Cmn_WriteSettings(Cmn_Env& env, const std::string& path, const std::string& key, const std::string& width,
                        const std::string& height, const std::string& zoom,
                        const std::vector<Cmn_ExtraSetting>& extra = {});

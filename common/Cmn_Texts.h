@@ -96,3 +96,15 @@ inline constexpr const char* Cmn_WindowUsage =
 inline constexpr const char* Cmn_MsgNoDisplay =
     "brackenfold: ディスプレイに接続できません (no display to open the window on: "
     "check DISPLAY or WAYLAND_DISPLAY, or use brackenfold-cli)\n";
+
+// The command line's --output-dir, checked before any conversion starts, and the message prefix.
+inline constexpr const char* Cmn_MsgOutputDirEmpty = "--output-dir にフォルダが指定されていません (--output-dir needs a folder)";
+inline constexpr const char* Cmn_MsgOutputDirMissing = "出力先フォルダが存在しません (--output-dir: no such folder)";
+inline constexpr const char* Cmn_MsgOutputDirNotAFolder = "出力先がフォルダではありません (--output-dir: not a folder)";
+inline constexpr const char* Cmn_MsgOutputDirNotWritable = "出力先フォルダに書き込めません (--output-dir: not writable)";
+inline constexpr const char* Cmn_MsgOutputClash =
+    " と同じ名前の出力になります。出力先フォルダでは片方が他方を上書きします (same output names as ";
+inline constexpr const char* Cmn_MsgOutputClashEnd = " in --output-dir: one would overwrite the other)";
+inline constexpr const char* Cmn_CliPrefix = "brackenfold-cli: ";
+// The command line, when its list of written files could not be written to stdout.
+inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";

@@ -30,6 +30,12 @@ void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>&
 void MEtoG_AppendCoordinate(std::string& out, std::string_view text) {
     double v = 0;
     if (!Cmn_ParseDecimal(text, v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+    // A position south or west: the sign, then the degrees, minutes and seconds of the magnitude,
+    // since the track reading takes a leading "-" as the sign of the whole coordinate.
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
     double degrees = std::floor(v / 3600000.0);
     double minutes = std::floor((v - 3600000.0 * degrees) / 60000.0);
     double seconds = ((v - 3600000.0 * degrees) - 60000.0 * minutes) / 1000.0;
@@ -56,7 +62,7 @@ std::string MEtoG_FormatRecord(const ImportRecord& record) {
     return line;
 }
 
-bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath) {
+bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath, Plat_OutputFile* hold) {
     std::vector<std::string_view> fields;
     ImportRecord record;
     std::string prevLongitude;
@@ -71,5 +77,6 @@ bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
         prevLongitude.swap(record.Longitude);
         prevLatitude.swap(record.Latitude);
     };
-    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::ExportData, MEtoG_IsHeader, convertLine);
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::ExportData, MEtoG_IsHeader, convertLine,
+                                 hold);
 }

@@ -12,7 +12,9 @@
 bool MEtoG_IsHeader(std::string_view line);
 
 // Mapple export data -> Mapple import text beside it. outputPath is set before any file is touched.
-bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath);
+// With `hold`, as StoMI_Convert: the text is handed over hidden, not put under outputPath.
+bool MEtoG_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
+                   Plat_OutputFile* hold = nullptr);
 
 // Fields 1 and 2 of a data line; fewer than two fields fail with number 9 (Cmn_Fault).
 void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>& fields);

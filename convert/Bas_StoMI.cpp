@@ -298,10 +298,10 @@ namespace {
 // the failures of the files themselves. A log without a single usable line is no data: its
 // empty output is removed, and the count of what was passed over says why.
 bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
-                              std::string* passedOver) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
+                              std::string* passedOver, Plat_OutputFile* hold) {
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
     Nmea_LogReader reader;
-    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog}, [&](Cmn_Step& s) {
+    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, hold}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         ImportRecord record;
         std::string line;
@@ -319,8 +319,10 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
     });
     if (!written) return false;
     if (reader.taken() == 0) {
-        // The empty output is no product: it goes before the user reads why.
-        Cmn_DeleteFile(outputPath);
+        // The empty output is no product: it goes before the user reads why (a held one never
+        // took its name, where a product of another conversion may stand).
+        if (hold) hold->discard();
+        else Cmn_DeleteFile(outputPath);
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, Nmea_PassedOverLine(reader.passedOver()));
         return false;
     }
@@ -331,9 +333,9 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
 }  // namespace
 
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
-                   const StoMI_LogReading& reading, std::string* passedOver) {
+                   const StoMI_LogReading& reading, std::string* passedOver, Plat_OutputFile* hold) {
     if (passedOver) passedOver->clear();
-    if (reading.AnyReceiver) return StoMI_ConvertAnyReceiver(env, inputPath, outputPath, passedOver);
+    if (reading.AnyReceiver) return StoMI_ConvertAnyReceiver(env, inputPath, outputPath, passedOver, hold);
     StoMI_LineScratch scratch;
     std::string line;
     char quickLine[StoMI_QuickLineMax];
@@ -356,5 +358,5 @@ bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outp
             out.writeLine(line);
         }
     };
-    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::GpsLog, isHeader, convertLine);
+    return StoMI_WriteImportText(env, inputPath, outputPath, Plat_ProgressStep::GpsLog, isHeader, convertLine, hold);
 }

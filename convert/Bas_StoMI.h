@@ -25,9 +25,11 @@ struct StoMI_LogReading {
 
 // GPS-CS1K log -> Mapple import text beside it. outputPath is set before any file is touched.
 // passedOver, when given, receives the line that tells how many lines were passed over (empty
-// when none, and always without AnyReceiver).
+// when none, and always without AnyReceiver). With `hold`, the text is not put under outputPath
+// but handed over there, hidden (the intermediate file of a longer conversion).
 bool StoMI_Convert(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
-                   const StoMI_LogReading& reading = {}, std::string* passedOver = nullptr);
+                   const StoMI_LogReading& reading = {}, std::string* passedOver = nullptr,
+                   Plat_OutputFile* hold = nullptr);
 
 // The quick way of the usual "$GPGGA" line: writes its import line (without line end) into
 // `line`, which has room for StoMI_QuickLineMax bytes, and gives its length; gives 0, having

@@ -22,8 +22,9 @@ struct ImportRecord {
     std::string Mark{StoMI_Mark};
 };
 
-// The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt".
-std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now);
+// The output name of a text converter: directory + yyyymmdd + hhmmss + "_" + file name + ".txt";
+// the directory is the input's own, or outputDir when one is given.
+std::string StoMI_OutputPath(const std::string& inputPath, const Plat_DateTime& now, const std::string& outputDir = {});
 
 // The import line of a filled record, the one form of both writers: `coordinate(line, text)`
 // appends the D.MM.SS.ss of a source coordinate. Built left to right in the caller's reused
@@ -45,12 +46,14 @@ void StoMI_BuildImportLine(std::string& line, const ImportRecord& record, Coordi
 // created first, line 1 must pass `isHeader` (else the input is rejected), the line after it is
 // read at once (a file of the header alone reads past its end), and every further line goes to
 // `convertLine(text, out)`, which writes what it makes of it and throws Cmn_Fault for a bad line.
-// outputPath is set before any file is touched.
+// outputPath is set before any file is touched. With `hold` the finished text is handed over
+// hidden instead of being put under outputPath.
 template <typename IsHeader, typename ConvertLine>
 bool StoMI_WriteImportText(Cmn_Env& env, const std::string& inputPath, std::string& outputPath,
-                           Plat_ProgressStep step, IsHeader isHeader, ConvertLine convertLine) {
-    outputPath = StoMI_OutputPath(inputPath, env.clock.now());
-    return Cmn_WriteOutput(env, {{outputPath}, {}, step}, [&](Cmn_Step& s) {
+                           Plat_ProgressStep step, IsHeader isHeader, ConvertLine convertLine,
+                           Plat_OutputFile* hold = nullptr) {
+    outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
+    return Cmn_WriteOutput(env, {{outputPath}, {}, step, hold}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         std::string_view text;
         if (!in.next(text)) return;  // an empty input gives an empty output

@@ -11,14 +11,14 @@
 #include <cmath>
 #include <utility>
 
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now) {
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir) {
     StoG_Paths p;
     std::string_view path = importPath;
     p.InputFileName = std::string(Plat_FileName(path));
     std::string base = p.InputFileName;
     std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
-    p.PagePath = std::string(Plat_DirPart(path)) + now.date + now.time + "_" + base + ".htm";
+    p.PagePath = Plat_OutputDirPart(path, outputDir) + now.date + now.time + "_" + base + ".htm";
     p.MarkerPath = p.PagePath.substr(0, p.PagePath.size() - 3) + "xml";
     p.MarkerFileName = std::string(Plat_FileName(p.MarkerPath));
     return p;
@@ -308,8 +308,8 @@ StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::s
 }
 
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath) {
-    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now());
+                  std::string& markerPath, std::string* pagePath, const std::string& readFrom) {
+    const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now(), env.outputDir);
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
 
@@ -323,7 +323,7 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
         std::string scratch;
         std::string_view line;
         s.out().writeLine("<markers>");
-        Cmn_Input& in = s.openInput(importPath);
+        Cmn_Input& in = readFrom.empty() ? s.openInput(importPath) : s.openInput(readFrom, 0, 1, importPath);
         while (in.next(line)) {
             const StoG_LineKind kind = StoG_ParseLine(line, point);
             if (kind == StoG_LineKind::Skip) continue;

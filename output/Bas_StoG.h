@@ -23,7 +23,8 @@ struct StoG_Paths {
     std::string MarkerPath;      // PagePath with "xml" for "htm"
     std::string MarkerFileName;  // MarkerPath without its directory
 };
-StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now);
+// The directory is the import file's own, or outputDir when one is given.
+StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& now, const std::string& outputDir = {});
 
 enum class StoG_LineKind { Skip, BadLine, Point };
 // One line of the import file (without line end). Throws Cmn_Fault (5, 9, 13) for a line of the
@@ -88,8 +89,10 @@ struct StoG_TrackSummary {
 };
 
 // Import text -> marker file and page beside it; markerPath is set before any file is touched.
+// `readFrom`, when given, is the file to read: an import text not yet under importPath, whose
+// name still gives the outputs theirs.
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath = nullptr);
+                  std::string& markerPath, std::string* pagePath = nullptr, const std::string& readFrom = {});
 
 // The page, line by line, to an open file. Throws Plat_IoError when a line cannot be written.
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& options, const StoG_TrackSummary& track,

@@ -29,6 +29,13 @@ std::string_view Plat_DirPart(std::string_view path) {
     return sep == std::string_view::npos ? std::string_view() : path.substr(0, sep + 1);
 }
 
+std::string Plat_OutputDirPart(std::string_view inputPath, std::string_view outputDir) {
+    if (outputDir.empty()) return std::string(Plat_DirPart(inputPath));
+    std::string dir(outputDir);
+    if (Plat_LastSeparator(dir) != dir.size() - 1) dir += '/';
+    return dir;
+}
+
 std::string_view Plat_FileName(std::string_view path) {
     std::size_t sep = Plat_LastSeparator(path);
     return sep == std::string_view::npos ? path : path.substr(sep + 1);

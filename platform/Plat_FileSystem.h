@@ -13,5 +13,8 @@ void Plat_DeleteFile(const std::string& path);
 std::string_view Plat_DirPart(std::string_view path);
 // The file name: everything after the last separator (the whole path when none).
 std::string_view Plat_FileName(std::string_view path);
+// The folder part of an output's name: outputDir with a separator after it, or the input's own
+// directory part when outputDir is empty.
+std::string Plat_OutputDirPart(std::string_view inputPath, std::string_view outputDir);
 // Position of the last directory separator, or npos. "/" on Linux; "\" or "/" on Windows.
 std::size_t Plat_LastSeparator(std::string_view path);

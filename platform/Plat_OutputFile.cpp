@@ -5,7 +5,9 @@
 #include "Plat_IoError.h"
 
 #include <atomic>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>

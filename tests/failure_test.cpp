@@ -73,52 +73,53 @@ struct FaultRow {
     std::uint64_t freePages;  // DiskFull on a small tmpfs: pages left free for the drop
     std::int64_t freeBytes;   // DiskFull without one: bytes each file may take
     std::string box;
-    std::set<std::string> left;
+    std::set<std::string> left;   // the visible entries left
+    std::set<std::string> temps;  // the hidden temporary files left: none, in every row
     bool leafletAndGpx = false;  // the drop asks for the Leaflet page and a GPX file
 };
 
 const FaultRow kFaultRows[] = {
     // Mode 0: the GPS log's import text is the only output.
-    {"mode0_output_name_is_a_folder", 0, Fault::FolderAt, kLogInter, 0, 0, FolderInTheWay(kLogInter), {"a.log", kLogInter + "/"}},
-    {"mode0_read_only_folder", 0, Fault::ReadOnlyFolder, "", 0, 0, Denied(kLogInter), {"a.log"}},
-    {"mode0_unreadable_input", 0, Fault::UnreadableInput, "", 0, 0, Denied("a.log"), {"a.log"}},
-    {"mode0_input_vanishes", 0, Fault::VanishingInput, "", 0, 0, NotFound("a.log"), {}},
-    {"mode0_disk_full", 0, Fault::DiskFull, "", 0, 100, DiskFull(kLogInter), {"a.log"}},
+    {"mode0_output_name_is_a_folder", 0, Fault::FolderAt, kLogInter, 0, 0, FolderInTheWay(kLogInter), {"a.log", kLogInter + "/"}, {}},
+    {"mode0_read_only_folder", 0, Fault::ReadOnlyFolder, "", 0, 0, Denied(kLogInter), {"a.log"}, {}},
+    {"mode0_unreadable_input", 0, Fault::UnreadableInput, "", 0, 0, Denied("a.log"), {"a.log"}, {}},
+    {"mode0_input_vanishes", 0, Fault::VanishingInput, "", 0, 0, NotFound("a.log"), {}, {}},
+    {"mode0_disk_full", 0, Fault::DiskFull, "", 0, 100, DiskFull(kLogInter), {"a.log"}, {}},
     // Mode 1: a later step that fails leaves the intermediate and every finished output.
-    {"mode1_output_name_is_a_folder", 1, Fault::FolderAt, kLogInter, 0, 0, FolderInTheWay(kLogInter), {"a.log", kLogInter + "/"}},
-    {"mode1_marker_name_is_a_folder", 1, Fault::FolderAt, kLogMarker, 0, 0, FolderInTheWay(kLogMarker), {"a.log", kLogInter, kLogMarker + "/"}},
-    {"mode1_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}},
-    {"mode1_kml_name_is_a_folder", 1, Fault::FolderAt, kLogKml, 0, 0, FolderInTheWay(kLogKml), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml + "/"}},
-    {"mode1_read_only_folder", 1, Fault::ReadOnlyFolder, "", 0, 0, Denied(kLogInter), {"a.log"}},
-    {"mode1_disk_full_in_the_import_text", 1, Fault::DiskFull, "", 0, 100, DiskFull(kLogInter), {"a.log"}},
-    {"mode1_disk_full_in_the_marker_file", 1, Fault::DiskFull, "", 1, 1000, DiskFull(kLogMarker), {"a.log", kLogInter}},
-    {"mode1_disk_full_in_the_page", 1, Fault::DiskFull, "", 2, 2000, DiskFull(kLogPage), {"a.log", kLogInter, kLogMarker}},
-    {"mode1_disk_full_in_the_kml", 1, Fault::DiskFull, "", 3, 5000, DiskFull(kLogKml), {"a.log", kLogInter, kLogMarker, kLogPage}},
+    {"mode1_output_name_is_a_folder", 1, Fault::FolderAt, kLogInter, 0, 0, FolderInTheWay(kLogInter), {"a.log", kLogInter + "/"}, {}},
+    {"mode1_marker_name_is_a_folder", 1, Fault::FolderAt, kLogMarker, 0, 0, FolderInTheWay(kLogMarker), {"a.log", kLogInter, kLogMarker + "/"}, {}},
+    {"mode1_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}, {}},
+    {"mode1_kml_name_is_a_folder", 1, Fault::FolderAt, kLogKml, 0, 0, FolderInTheWay(kLogKml), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml + "/"}, {}},
+    {"mode1_read_only_folder", 1, Fault::ReadOnlyFolder, "", 0, 0, Denied(kLogInter), {"a.log"}, {}},
+    {"mode1_disk_full_in_the_import_text", 1, Fault::DiskFull, "", 0, 100, DiskFull(kLogInter), {"a.log"}, {}},
+    {"mode1_disk_full_in_the_marker_file", 1, Fault::DiskFull, "", 1, 1000, DiskFull(kLogMarker), {"a.log", kLogInter}, {}},
+    {"mode1_disk_full_in_the_page", 1, Fault::DiskFull, "", 2, 2000, DiskFull(kLogPage), {"a.log", kLogInter, kLogMarker}, {}},
+    {"mode1_disk_full_in_the_kml", 1, Fault::DiskFull, "", 3, 5000, DiskFull(kLogKml), {"a.log", kLogInter, kLogMarker, kLogPage}, {}},
     // Mode 2: the dropped import text is read by the marker phase.
-    {"mode2_marker_name_is_a_folder", 2, Fault::FolderAt, kTxtMarker, 0, 0, FolderInTheWay(kTxtMarker), {"t.txt", kTxtMarker + "/"}},
-    {"mode2_page_name_is_a_folder", 2, Fault::FolderAt, kTxtPage, 0, 0, FolderInTheWay(kTxtPage), {"t.txt", kTxtMarker, kTxtPage + "/"}},
-    {"mode2_kml_name_is_a_folder", 2, Fault::FolderAt, kTxtKml, 0, 0, FolderInTheWay(kTxtKml), {"t.txt", kTxtMarker, kTxtPage, kTxtKml + "/"}},
-    {"mode2_read_only_folder", 2, Fault::ReadOnlyFolder, "", 0, 0, Denied(kTxtMarker), {"t.txt"}},
-    {"mode2_unreadable_input", 2, Fault::UnreadableInput, "", 0, 0, Denied("t.txt"), {"t.txt"}},
-    {"mode2_input_vanishes", 2, Fault::VanishingInput, "", 0, 0, NotFound("t.txt"), {}},
-    {"mode2_disk_full_in_the_marker_file", 2, Fault::DiskFull, "", 0, 1000, DiskFull(kTxtMarker), {"t.txt"}},
-    {"mode2_disk_full_in_the_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}},
-    {"mode2_disk_full_in_the_kml", 2, Fault::DiskFull, "", 2, 5000, DiskFull(kTxtKml), {"t.txt", kTxtMarker, kTxtPage}},
+    {"mode2_marker_name_is_a_folder", 2, Fault::FolderAt, kTxtMarker, 0, 0, FolderInTheWay(kTxtMarker), {"t.txt", kTxtMarker + "/"}, {}},
+    {"mode2_page_name_is_a_folder", 2, Fault::FolderAt, kTxtPage, 0, 0, FolderInTheWay(kTxtPage), {"t.txt", kTxtMarker, kTxtPage + "/"}, {}},
+    {"mode2_kml_name_is_a_folder", 2, Fault::FolderAt, kTxtKml, 0, 0, FolderInTheWay(kTxtKml), {"t.txt", kTxtMarker, kTxtPage, kTxtKml + "/"}, {}},
+    {"mode2_read_only_folder", 2, Fault::ReadOnlyFolder, "", 0, 0, Denied(kTxtMarker), {"t.txt"}, {}},
+    {"mode2_unreadable_input", 2, Fault::UnreadableInput, "", 0, 0, Denied("t.txt"), {"t.txt"}, {}},
+    {"mode2_input_vanishes", 2, Fault::VanishingInput, "", 0, 0, NotFound("t.txt"), {}, {}},
+    {"mode2_disk_full_in_the_marker_file", 2, Fault::DiskFull, "", 0, 1000, DiskFull(kTxtMarker), {"t.txt"}, {}},
+    {"mode2_disk_full_in_the_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, {}},
+    {"mode2_disk_full_in_the_kml", 2, Fault::DiskFull, "", 2, 5000, DiskFull(kTxtKml), {"t.txt", kTxtMarker, kTxtPage}, {}},
     // Mode 3: the export reader writes the intermediate.
-    {"mode3_output_name_is_a_folder", 3, Fault::FolderAt, kCsvInter, 0, 0, FolderInTheWay(kCsvInter), {"e.csv", kCsvInter + "/"}},
-    {"mode3_read_only_folder", 3, Fault::ReadOnlyFolder, "", 0, 0, Denied(kCsvInter), {"e.csv"}},
-    {"mode3_unreadable_input", 3, Fault::UnreadableInput, "", 0, 0, Denied("e.csv"), {"e.csv"}},
-    {"mode3_input_vanishes", 3, Fault::VanishingInput, "", 0, 0, NotFound("e.csv"), {}},
-    {"mode3_disk_full_in_the_import_text", 3, Fault::DiskFull, "", 0, 100, DiskFull(kCsvInter), {"e.csv"}},
-    {"mode3_disk_full_in_the_marker_file", 3, Fault::DiskFull, "", 1, 1000, DiskFull(kCsvMarker), {"e.csv", kCsvInter}},
-    {"mode3_disk_full_in_the_page", 3, Fault::DiskFull, "", 2, 2000, DiskFull(kCsvPage), {"e.csv", kCsvInter, kCsvMarker}},
-    {"mode3_disk_full_in_the_kml", 3, Fault::DiskFull, "", 3, 5000, DiskFull(kCsvKml), {"e.csv", kCsvInter, kCsvMarker, kCsvPage}},
+    {"mode3_output_name_is_a_folder", 3, Fault::FolderAt, kCsvInter, 0, 0, FolderInTheWay(kCsvInter), {"e.csv", kCsvInter + "/"}, {}},
+    {"mode3_read_only_folder", 3, Fault::ReadOnlyFolder, "", 0, 0, Denied(kCsvInter), {"e.csv"}, {}},
+    {"mode3_unreadable_input", 3, Fault::UnreadableInput, "", 0, 0, Denied("e.csv"), {"e.csv"}, {}},
+    {"mode3_input_vanishes", 3, Fault::VanishingInput, "", 0, 0, NotFound("e.csv"), {}, {}},
+    {"mode3_disk_full_in_the_import_text", 3, Fault::DiskFull, "", 0, 100, DiskFull(kCsvInter), {"e.csv"}, {}},
+    {"mode3_disk_full_in_the_marker_file", 3, Fault::DiskFull, "", 1, 1000, DiskFull(kCsvMarker), {"e.csv", kCsvInter}, {}},
+    {"mode3_disk_full_in_the_page", 3, Fault::DiskFull, "", 2, 2000, DiskFull(kCsvPage), {"e.csv", kCsvInter, kCsvMarker}, {}},
+    {"mode3_disk_full_in_the_kml", 3, Fault::DiskFull, "", 3, 5000, DiskFull(kCsvKml), {"e.csv", kCsvInter, kCsvMarker, kCsvPage}, {}},
     // The Leaflet page and the GPX file: a failed step loses its own file only.
-    {"mode1_leaflet_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}, true},
-    {"mode1_gpx_name_is_a_folder", 1, Fault::FolderAt, kLogGpx, 0, 0, FolderInTheWay(kLogGpx), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml, kLogGpx + "/"}, true},
-    {"mode2_gpx_name_is_a_folder", 2, Fault::FolderAt, kTxtGpx, 0, 0, FolderInTheWay(kTxtGpx), {"t.txt", kTxtMarker, kTxtPage, kTxtKml, kTxtGpx + "/"}, true},
-    {"mode2_disk_full_in_the_leaflet_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, true},
-    {"mode3_gpx_name_is_a_folder", 3, Fault::FolderAt, kCsvGpx, 0, 0, FolderInTheWay(kCsvGpx), {"e.csv", kCsvInter, kCsvMarker, kCsvPage, kCsvKml, kCsvGpx + "/"}, true},
+    {"mode1_leaflet_page_name_is_a_folder", 1, Fault::FolderAt, kLogPage, 0, 0, FolderInTheWay(kLogPage), {"a.log", kLogInter, kLogMarker, kLogPage + "/"}, {}, true},
+    {"mode1_gpx_name_is_a_folder", 1, Fault::FolderAt, kLogGpx, 0, 0, FolderInTheWay(kLogGpx), {"a.log", kLogInter, kLogMarker, kLogPage, kLogKml, kLogGpx + "/"}, {}, true},
+    {"mode2_gpx_name_is_a_folder", 2, Fault::FolderAt, kTxtGpx, 0, 0, FolderInTheWay(kTxtGpx), {"t.txt", kTxtMarker, kTxtPage, kTxtKml, kTxtGpx + "/"}, {}, true},
+    {"mode2_disk_full_in_the_leaflet_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, {}, true},
+    {"mode3_gpx_name_is_a_folder", 3, Fault::FolderAt, kCsvGpx, 0, 0, FolderInTheWay(kCsvGpx), {"e.csv", kCsvInter, kCsvMarker, kCsvPage, kCsvKml, kCsvGpx + "/"}, {}, true},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -205,7 +206,15 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
     ASSERT_TRUE(run.exitedCleanly) << run.how;
 
     EXPECT_EQ(run.boxes, std::vector<std::string>{row.box}) << (disk ? "on a small tmpfs" : "with a writer limit");
-    std::set<std::string> left = Entries(work);
+    std::set<std::string> left = Entries(work), temps;
+    for (auto it = left.begin(); it != left.end();)
+        if (it->front() == '.') {
+            temps.insert(*it);
+            it = left.erase(it);
+        } else {
+            ++it;
+        }
+    EXPECT_EQ(temps, row.temps) << "temporary files left";
     left.erase(kFiller);
     EXPECT_EQ(left, row.left);
     // A marker file that stays is the complete one: its step ended before the failure.

@@ -109,6 +109,14 @@ std::string LogRecord(int i) {
            ",A,3541.2345,N,13945.1234,E,3.2,45.0,150709,,,A*4D";
 }
 
+// Another receiver's fix south and west without a checksum, a GGA without a fix, another sentence.
+std::string AnyReceiverRecord(int i) {
+    std::string t = SixDigitsTime(i);
+    return "$GNGGA," + t + ",35" + TwoDigits(i % 60) + "." + std::to_string(1000 + i % 9000) + ",S,139" +
+           TwoDigits(i / 60 % 60) + ".1234,W,1,12,0.8,42.0,M,22.1,M,,\r\n$GPGGA," + t +
+           ".500,,,,,0,00,,,M,0.0,M,,0000\r\n$GNGSA,A,3,05,13,15,18,20,29,,,,,,,2.10,1.21,1.72*1A";
+}
+
 std::string ExportLine(int i) { return std::to_string(503100000 + i * 37) + "," + std::to_string(128466000 + i * 11); }
 
 const std::string kExportHeader =
@@ -147,6 +155,12 @@ const Converter kConverters[] = {
      [](Cmn_Env& env, const std::string& path) {
          std::string out;
          return StoMI_Convert(env, path, out);
+     }},
+    {"GPS log of any receiver", "gnss.log", "", AnyReceiverRecord,
+     [](Cmn_Env& env, const std::string& path) {
+         std::string out;
+         std::string passedOver;
+         return StoMI_Convert(env, path, out, StoMI_LogReading{true}, &passedOver);
      }},
     {"Mapple export data", "export.csv", kExportHeader, ExportLine,
      [](Cmn_Env& env, const std::string& path) {

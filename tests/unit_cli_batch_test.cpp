@@ -52,6 +52,23 @@ TEST(CliBatchWaits, FilesThatCouldTouchTheSameFileWaitForEachOther) {
          {p + "20090715015709_x.xml", p + "20090716000000_x.kml", p + "x.txt"}, {{}, {}, {0, 1}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Cli_BatchWaits(c.mode, c.files), c.waits) << c.what;
+
+    // With one output folder the names meet there: the same name from two folders waits, and
+    // only different files of one name are a clash (the same file twice writes its own again).
+    for (const std::string& out : {p + "out", p + "out/"}) {
+        EXPECT_EQ(Cli_BatchWaits(ConversionMode::GpsToPage, {p + "d/a.log", p + "e/a.log", p + "b.log"}, out),
+                  (Waits{{}, {0}, {}}))
+            << out;
+        EXPECT_EQ(Cli_OutputClash(ConversionMode::GpsToPage, {p + "b.log", p + "d/a.log", p + "e/a.log"}, out),
+                  std::make_optional(std::make_pair(std::size_t{1}, std::size_t{2})))
+            << out;
+        EXPECT_EQ(Cli_OutputClash(ConversionMode::GpsToImport, {p + "a.log", p + "hard.log", p + "./a.log"}, out),
+                  std::nullopt)
+            << out;
+        EXPECT_EQ(Cli_OutputClash(ConversionMode::ImportToPage, {p + "x.txt", p + "y.txt", p + "x.dat"}, out),
+                  std::make_optional(std::make_pair(std::size_t{0}, std::size_t{2})))
+            << out;
+    }
 }
 
 TEST(CliRunBatch, WaitingFilesNeverRunAtOnceAndAllAreToldInOrder) {

@@ -115,6 +115,15 @@ TEST(ExportRules, ThousandthsOfASecondBecomeDegreesMinutesSeconds) {
         {"18000000", "05.00.00.00"}, {"0", "00.00.00.00"}, {"128466123", "35.41.06.12"}, {"3599999", "00.59.60.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+    // South and west: the sign before the magnitude, which the track reading gives back whole.
+    struct Signed { const char* v; const char* dms; const char* deg; } signedCases[] = {
+        {"-128466000", "-35.41.06.00", "-35.685000"}, {"-503100000", "-139.45.00.00", "-139.750000"},
+        {"-1800000", "-00.30.00.00", "-.500000"}, {"+128466000", "35.41.06.00", "35.685000"},
+    };
+    for (const auto& c : signedCases) {
+        EXPECT_EQ(MEtoG_Coordinate(c.v), c.dms) << c.v;
+        EXPECT_EQ(StoG_DmsToDegrees(MEtoG_Coordinate(c.v)), c.deg) << c.v;
+    }
     for (const char* bad : {"", "abc", "1e9", " 5", "12,5"}) EXPECT_EQ(FaultOf([&] { MEtoG_Coordinate(bad); }), 13) << bad;
 }
 

@@ -215,15 +215,42 @@ TEST(Settings, RefusedWriteShowsOneBoxAndStops) {
     RecordingSink sink;
     FixedClock clock;
     Cmn_Env env{sink, clock};
-    // A key that the file cannot hold: the sizes before it are written, then one box. (Files and
-    // folders in the way of the settings are rows of the fault table.)
-    std::string path = dir.file("Wayquill.ini");
+    // A key that the file cannot hold: all values go in one replacement, so none is written and
+    // the file stays as it was; one box. (Files and folders in the way of the settings are rows
+    // of the fault table.)
+    std::string path = dir.write("Wayquill.ini", "[WIDTH]\r\nSIZE=100\r\n");
     Cmn_WriteSettings(env, path, "ab\ncd", "300", "400", "05");
     ASSERT_EQ(sink.boxes.size(), 1u);
     EXPECT_EQ(sink.boxes[0].text, Cmn_MsgSettingsWriteError);
     EXPECT_EQ(sink.boxes[0].flags, 16);
     EXPECT_EQ(sink.boxes[0].title, Cmn_BoxTitle);
-    EXPECT_EQ(ReadFile(path), "[WIDTH]\r\nSIZE=300\r\n[HEIGHT]\r\nSIZE=400\r\n[ZOOM]\r\nSIZE=05\r\n");
+    EXPECT_EQ(ReadFile(path), "[WIDTH]\r\nSIZE=100\r\n");
+}
+
+// The settings hold the API key: a file others could read becomes the owner's alone when saved,
+// and a settings file that is a link to a dotfiles folder stays a link, its target replaced.
+TEST(Settings, SavedForTheOwnerOnlyAndThroughALink) {
+    ScratchDir dir;
+    RecordingSink sink;
+    FixedClock clock;
+    Cmn_Env env{sink, clock};
+    const char* saved = "[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=k\r\n";
+    const std::string open = dir.write("open.ini", "[WIDTH]\r\nSIZE=100\r\n");
+    ::chmod(open.c_str(), 0644);
+    Cmn_WriteSettings(env, open, "k", "1200", "900", "07");
+    struct stat st {};
+    ASSERT_EQ(::stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(open), saved);
+
+    std::filesystem::create_directories(dir.path / "dotfiles");
+    const std::string target = dir.write("dotfiles/Wayquill.ini", "[WIDTH]\r\nSIZE=100\r\n");
+    const std::string link = dir.file("Wayquill.ini");
+    std::filesystem::create_symlink(target, link);
+    Cmn_WriteSettings(env, link, "k", "1200", "900", "07");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), saved);
+    EXPECT_TRUE(sink.boxes.empty());
 }
 
 TEST(Settings, TheAnyReceiverSettingFollowsTheFour) {

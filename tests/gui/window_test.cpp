@@ -605,6 +605,23 @@ private slots:
         QVERIFY2(!f.form->progressSink().dialog(), "the dialog is gone once the drop has ended");
     }
 
+    // Closing the window while a drop converts ends the program (by default removing the
+    // conversion's hidden files and exiting at once); the close is not taken as a normal one,
+    // and a close with no conversion running is.
+    void closeDuringAConversionEndsIt() {
+        Fixture f(nullptr, false);
+        int ended = 0;
+        f.form->endDuringConversion = [&] { ++ended; };
+        std::string log = f.dir.write("kyoto.log", ReadFile(BRACKENFOLD_SAMPLE_LOG));
+        f.form->show();
+        f.form->dispatch = [&](const ConversionRequest&) { QVERIFY(!f.form->close()); };
+        f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(log))}));
+        QCOMPARE(ended, 1);
+        QVERIFY(f.form->isVisible());
+        QVERIFY(f.form->close());
+        QCOMPARE(ended, 1);
+    }
+
     void dropOfAMissingFileAndOfTwo() {
         Fixture f(nullptr, false);
         f.drop(urlDrop({QUrl::fromLocalFile(QString::fromStdString(f.dir.file("gone.log")))}));

@@ -3,14 +3,16 @@
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
 # the marker file and the KML, then the completion box. Then the same with the keyboard alone:
 # Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
-# display, and one line with status 1 when the display is missing.
+# display, and one line with status 1 when the display is missing. Last, a large log is dragged
+# and the window gets SIGTERM while it converts: it ends with 143 and leaves only the input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/deps.sh build-essential cmake ninja-build libgtest-dev qt6-base-dev libgl-dev fonts-ipafont-gothic \
   xvfb xauth xdotool
-if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ]; then
+if [ ! -x build/app/brackenfold ] || [ ! -x build/tests/gui/brackenfold_drag_source ] ||
+   [ ! -x build/bench/brackenfold-bench-gen ]; then
   cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build --target brackenfold brackenfold_drag_source
+  cmake --build build --target brackenfold brackenfold_drag_source brackenfold-bench-gen
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,9 +22,10 @@ work=$1
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 # No desktop's platform theme: the file dialog is Qt's own, the same on every machine.
 unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION
-mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in" "$work/keys"
+mkdir -p -m 700 "$work/config" "$work/runtime" "$work/in" "$work/keys" "$work/gnss"
 cp samples/kyoto.log "$work/in/"
 cp samples/kyoto.log "$work/keys/"
+cp tests/golden/anynmea_mode0_santiago/input/santiago.nmea "$work/gnss/"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 fail() { echo "window_x11: $*" >&2; exit 1; }
@@ -35,7 +38,7 @@ box_close() {
   fail "the box did not close"
 }
 
-./build/app/brackenfold & pids+=($!)
+./build/app/brackenfold & winpid=$!; pids+=($winpid)
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
 [ -n "$win" ] || fail "the window did not open"
 sleep 1
@@ -54,7 +57,7 @@ xdotool mousemove --window "$win" 237 315 click 1
 sleep 0.5
 ini="$work/config/brackenfold/Wayquill.ini"
 [ -f "$ini" ] || fail "save wrote no settings file"
-printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n' | cmp - "$ini" ||
+printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KEY]\r\nKEY=\r\n[NMEA]\r\nANY=0\r\n[PAGE]\r\nSTYLE=v2\r\n[GPX]\r\nWRITE=0\r\n' | cmp - "$ini" ||
   fail "unexpected settings file"
 [ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
 
@@ -94,7 +97,50 @@ done
 if ls "$work/keys"/*.txt >/dev/null 2>&1; then fail "the intermediate file of the chosen file stayed"; fi
 cmp samples/kyoto.log "$work/keys/kyoto.log" || fail "the chosen input changed"
 box_close "$box"
-echo "window_x11: refused second copy, save, a dragged log and a log chosen with the keyboard all worked"
+
+# Another receiver's log ($GNGGA, south and west) with Chk_AnyNmea of the frame 拡張 checked.
+xdotool mousemove --window "$win" 26 423 click 1
+sleep 0.5
+./build/tests/gui/brackenfold_drag_source "$work/gnss/santiago.nmea" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+box=$(box_wait) || fail "the other receiver's log showed no box"
+marker=$(ls "$work/gnss"/*_*_santiago.nmea.xml 2>/dev/null) || fail "the other receiver's log gave no marker file"
+grep -q 'lat="-33.444508" lng="-70.653036"' "$marker" || fail "south and west did not come out negative"
+box_close "$box"
+
+# SIGTERM while a large log converts: the window ends with 143, its hidden temporary files go,
+# and no file is left under a final name.
+mkdir -p "$work/big"
+./build/bench/brackenfold-bench-gen log 200M "$work/big/big.log"
+cp "$work/big/big.log" "$work/big.copy"
+./build/tests/gui/brackenfold_drag_source "$work/big/big.log" & pids+=($!)
+src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+sleep 0.5
+xdotool mousemove --window "$src" 60 40 mousedown 1
+for step in 0 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$win" $((434 - step * 8)) 64
+  sleep 0.1
+done
+xdotool mouseup 1
+for _ in $(seq 200); do
+  ls -A "$work/big" | grep -q '^\.' && break
+  sleep 0.05
+done
+ls -A "$work/big" | grep -q '^\.' || fail "the large drop wrote no temporary file"
+kill -TERM "$winpid"
+status=0
+wait "$winpid" || status=$?
+[ "$status" = 143 ] || fail "the window ended with $status after SIGTERM, not 143"
+[ "$(ls -A "$work/big")" = big.log ] || fail "left after SIGTERM: $(ls -A "$work/big" | tr '\n' ' ')"
+cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
+echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard, another receiver's log and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
 

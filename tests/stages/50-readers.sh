@@ -2,8 +2,9 @@
 # Reads our outputs with real readers: every page through the XHTML 1.0 Strict DTD (xmllint),
 # every KML file through gpsbabel, and the pages in headless Chromium with a stand-in for the
 # Maps API; the Leaflet pages in Chromium from disk with Leaflet from its npm package and through
-# the HTML5 parser parse5, every GPX file through gpsbabel and GDAL. Installs what it needs;
-# exits non-zero when any check fails.
+# the HTML5 parser parse5, every GPX file through gpsbabel and GDAL, and the logs of other
+# receivers through gpsbabel's NMEA reader. Installs what it needs; exits non-zero when any
+# check fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -33,4 +34,6 @@ echo "--- Leaflet pages through the HTML5 parser"
 node tests/readers/html5-check.js tests/golden "$out/leaflet" || failed=1
 echo "--- GPX read back by gpsbabel and GDAL"
 node tests/readers/gpx-check.js tests/golden "$out/leaflet" || failed=1
+echo "--- logs of other receivers read by gpsbabel"
+node tests/readers/nmea-check.js tests/golden || failed=1
 exit "$failed"

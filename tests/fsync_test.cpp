@@ -1,0 +1,115 @@
+// Every output is on the disk before the completion message: traced with strace, each file is
+// synced once (not per block) under its temporary name, then renamed over its final name, then
+// its folder is synced, and only after all of that does the message reach stdout.
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool StraceWorks() {
+    static const bool works = std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+    return works;
+}
+
+std::string Folder(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Large enough that every file takes several blocks of the writer (1 MiB), so a sync per block
+// would show.
+std::string LogOf(int records) {
+    std::string s = "@Sonygps/ver1.0/wgs-84\r\n";
+    char line[128];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,3541.%04d,N,13945.%04d,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n",
+                      i / 3600 % 24, i / 60 % 60, i % 60, i % 10000, (i * 7) % 10000);
+        s += line;
+    }
+    return s;
+}
+std::string ImportOf(int records) {
+    std::string s;
+    char line[64];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d,35.41.%02d.07,139.45.%02d.40,17,/\r\n", i / 3600 % 24,
+                      i / 60 % 60, i % 60, i % 60, (i / 60) % 60);
+        s += line;
+    }
+    return s;
+}
+std::string ExportOf(int records) {
+    std::string s = "経度[世界測地系],緯度[世界測地系]\r\n";
+    for (int i = 0; i < records; ++i) s += std::to_string(503100000 + i * 37) + "," + std::to_string(128466000 + i * 11) + "\r\n";
+    return s;
+}
+
+class FsyncOrder : public ::testing::TestWithParam<int> {};
+
+TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    const int mode = GetParam();
+    constexpr int kRecords = 40000;  // some 3 MB of GPS log, 7 MB of KML
+    ScratchDir dir;
+    const fs::path work = dir.path / "work";
+    fs::create_directories(work);
+    std::string input;
+    switch (mode) {
+    case 0: case 1: input = dir.write("work/a.log", LogOf(kRecords)); break;
+    case 2: input = dir.write("work/t.txt", ImportOf(kRecords)); break;
+    default: input = dir.write("work/e.csv", ExportOf(kRecords)); break;
+    }
+    const std::string trace = dir.file("trace.txt");
+    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent strace -y -o '" + trace +
+                            "' -e trace=fsync,fdatasync,rename,renameat,renameat2,write -e signal=none '" BRACKENFOLD_CLI_PATH
+                            "' --mode " + std::to_string(mode) + " '" + input + "' >'" + dir.file("stdout") + "' 2>/dev/null";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
+
+    const std::regex syncLine(R"re(^f(?:data)?sync\(\d+<([^>]*)>\)\s+= 0)re");
+    const std::regex renameLine(R"re(^rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"(?:, \w+)?\)\s+= 0)re");
+    const std::regex stdoutLine(R"re(^write\(1<[^>]*>, "(?:\\3[0-7]{2})+)re");
+    std::map<std::string, int> syncs;       // path -> syncs so far
+    std::set<std::string> renamed;          // final names put in place
+    std::string awaitingFolderSync;         // folder of the last rename, until it is synced
+    bool messageWritten = false;
+    std::istringstream lines(ReadFile(trace));
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, syncLine)) {
+            ++syncs[m[1]];
+            if (m[1] == awaitingFolderSync) awaitingFolderSync.clear();
+        } else if (std::regex_search(line, m, renameLine)) {
+            const std::string from = m[1], to = m[2];
+            EXPECT_EQ(fs::path(from).filename().string().front(), '.') << "renamed from a name that is not hidden: " << line;
+            EXPECT_EQ(Folder(from), Folder(to)) << line;
+            EXPECT_EQ(syncs[from], 1) << "synced " << syncs[from] << " times before its rename: " << from;
+            EXPECT_EQ(awaitingFolderSync, "") << "a rename before the folder of the one before was synced: " << line;
+            EXPECT_FALSE(messageWritten) << "renamed after the message: " << line;
+            awaitingFolderSync = Folder(to);
+            renamed.insert(fs::path(to).filename().string());
+        } else if (std::regex_search(line, m, stdoutLine)) {
+            EXPECT_EQ(awaitingFolderSync, "") << "the message before the folder was synced";
+            messageWritten = true;
+        }
+    }
+    EXPECT_TRUE(messageWritten) << "no completion message traced";
+    EXPECT_EQ(awaitingFolderSync, "") << "the last rename's folder was not synced";
+    // Every file the run left came to its name by a rename.
+    for (const auto& e : fs::directory_iterator(work)) {
+        const std::string name = e.path().filename().string();
+        if (e.path() == fs::path(input)) continue;
+        EXPECT_TRUE(renamed.count(name)) << name << " was written under its final name";
+    }
+    EXPECT_GE(renamed.size(), mode == 0 ? 1u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FsyncOrder, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& p) { return "mode" + std::to_string(p.param); });
+
+}  // namespace
