@@ -36,7 +36,8 @@ struct Cmn_OutputPlan {
     Plat_OutputFile* hold = nullptr;
 };
 
-// One output file of a step. The only code that creates, finishes or removes an output file.
+// One output file of a step: the only code that creates and finishes an output file, or removes
+// one that its step did not finish.
 class Cmn_OutputFile {
 public:
     // Creates the hidden temporary file for the name; what stands at the name stays until

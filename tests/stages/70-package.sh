@@ -90,7 +90,11 @@ words=$(bash -c 'source /usr/share/bash-completion/completions/brackenfold-cli
 desktop=/usr/share/applications/org.example.brackenfold.desktop
 hints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $hints"
 [ -z "$hints" ] || fail "desktop-file-validate: $hints"
-appstreamcli validate --no-net --pedantic /usr/share/metainfo/org.example.brackenfold.metainfo.xml ||
-  fail "appstreamcli validate failed"
+metainfo=/usr/share/metainfo/org.example.brackenfold.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate failed"
+# The screenshot is the README's picture of the window: its size as the metadata states it.
+size=$(file -b "$src/docs/window.png" | grep -o '[0-9]* x [0-9]*')
+grep -q "width=\"${size% x *}\" height=\"${size#* x }\"" "$metainfo" ||
+  fail "the screenshot in $metainfo is not $size as docs/window.png"
 [ -x /usr/bin/brackenfold ] || fail "no /usr/bin/brackenfold"
 echo "package: built, lintian-clean, installed, converted the samples, man pages and metadata found"
