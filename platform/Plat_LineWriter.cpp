@@ -3,6 +3,7 @@
 #include "Plat_IoError.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
@@ -11,6 +12,7 @@ namespace {
 // Smaller than the processor's second-level cache (512 KiB here): the kernel copies from a
 // buffer that is still in it about twice as fast as from a larger one.
 constexpr std::size_t kBufferSize = 1 << 18;
+constexpr std::uint64_t kStartToDiskEvery = 8 << 20;
 }
 
 Plat_LineWriter::Plat_LineWriter(const std::string& path)
@@ -50,6 +52,14 @@ void Plat_LineWriter::flush() {
         written_ += static_cast<std::uint64_t>(n);
     }
     used_ = 0;
+    // The file is synced once, when it is complete; starting the disk on what is written so far
+    // lets that sync find little left to do, while the conversion goes on meanwhile. Failures
+    // show at the sync.
+    if (written_ - startedToDisk_ >= kStartToDiskEvery) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(startedToDisk_), static_cast<off_t>(written_ - startedToDisk_),
+                                SYNC_FILE_RANGE_WRITE);
+        startedToDisk_ = written_;
+    }
 }
 
 void Plat_LineWriter::close() {

@@ -3,11 +3,13 @@
 // gives, and the checks that must hold after every input. A broken check aborts, so the fuzzer
 // reports it as a crash together with the input that broke it.
 #include "app/Main_Dispatch.h"
+#include "common/Cmn_Config.h"
 #include "common/Cmn_Texts.h"
 #include "platform/Plat_LineReader.h"
 #include "platform/Plat_LineWriter.h"
 #include "tests/test_support.h"
 
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 
 #include <cstdint>
@@ -94,6 +96,79 @@ inline bool WellFormedXml(const std::string& bytes) {
     return true;
 }
 
+inline bool ValidUtf8(std::string_view t) {
+    for (std::size_t i = 0; i < t.size();) {
+        const auto b = static_cast<unsigned char>(t[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        if (n == 0 || i + n > t.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The Leaflet page: UTF-8 HTML that an HTML parser reads as Leaflet's script by its pinned
+// address and the page's own, whose text holds nothing that could end it or open a comment (no
+// "</", no "<!"); no text outside the script and the title, no event-handler attribute.
+inline void CheckLeafletPage(const std::map<std::string, std::string>& files, const std::string& name) {
+    auto it = files.find(name);
+    Check(it != files.end(), name + " is missing");
+    const std::string& page = it->second;
+    Check(page.rfind("<!DOCTYPE html>\r\n", 0) == 0, name + " is no HTML5 page");
+    Check(ValidUtf8(page), name + " is not UTF-8");
+    const std::size_t open = page.find("    <script>\r\n");
+    const std::size_t close = page.find("</script>", open);
+    Check(open != std::string::npos && close != std::string::npos, name + " has no script of its own");
+    const std::string_view code = std::string_view(page).substr(open + 12, close - open - 12);
+    Check(code.find("</") == std::string_view::npos && code.find("<!") == std::string_view::npos,
+          name + ": the script holds text that could end it");
+
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.htm", "UTF-8",
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    Check(doc != nullptr, name + " does not parse as HTML");
+    std::vector<xmlNodePtr> scripts;
+    std::string stray;
+    bool handler = false;
+    auto walk = [&](auto& self, xmlNodePtr node, bool inside) -> void {
+        for (; node; node = node->next) {
+            if (node->type == XML_TEXT_NODE && !inside) {
+                const xmlChar* c = node->content;
+                for (; c && *c; ++c)
+                    if (*c != ' ' && *c != '\r' && *c != '\n' && *c != '\t') stray = reinterpret_cast<const char*>(node->content);
+            }
+            if (node->type != XML_ELEMENT_NODE) continue;
+            const std::string tag = reinterpret_cast<const char*>(node->name);
+            for (xmlAttrPtr a = node->properties; a; a = a->next)
+                if ((a->name[0] == 'o' || a->name[0] == 'O') && (a->name[1] == 'n' || a->name[1] == 'N')) handler = true;
+            if (tag == "script") scripts.push_back(node);
+            self(self, node->children, inside || tag == "script" || tag == "title");
+        }
+    };
+    walk(walk, xmlDocGetRootElement(doc), false);
+    bool leaflet = false;
+    std::string own;
+    if (scripts.size() == 2) {
+        xmlChar* src = xmlGetProp(scripts[0], reinterpret_cast<const xmlChar*>("src"));
+        leaflet = src && std::string(reinterpret_cast<const char*>(src)) == Cmn_LeafletJsAddress;
+        xmlFree(src);
+        xmlChar* text = xmlNodeGetContent(scripts[1]);
+        if (text) own = reinterpret_cast<const char*>(text);
+        xmlFree(text);
+    }
+    const std::size_t count = scripts.size();
+    xmlFreeDoc(doc);
+    Check(count == 2, name + ": " + std::to_string(count) + " script elements");
+    Check(leaflet, name + ": the first script is not Leaflet by its pinned address");
+    // (the parser reads CR LF as LF)
+    std::string raw(code);
+    for (std::size_t at = raw.find("\r\n"); at != std::string::npos; at = raw.find("\r\n", at)) raw.erase(at, 1);
+    for (std::size_t at = own.find("\r\n"); at != std::string::npos; at = own.find("\r\n", at)) own.erase(at, 1);
+    Check(own == raw, name + ": the parser ends the page's script elsewhere than at its end tag");
+    Check(stray.empty(), name + ": text outside the script: " + stray.substr(0, 60));
+    Check(!handler, name + ": an event-handler attribute");
+}
+
 inline void CheckXml(const std::map<std::string, std::string>& files, const std::string& name) {
     auto it = files.find(name);
     Check(it != files.end(), name + " is missing");
@@ -172,6 +247,8 @@ inline void ChooseOptions(ConversionRequest& r, std::uint32_t h) {
     static const char* const kZoom[] = {"01", "07", "18", "13"};
     r.ZoomText = kZoom[(h >> 5) & 3];
     r.Key = (h & 128) ? " k<&\"ey>\r\n " : "";
+    r.PageStyle = (h & 256) ? StoG_PageStyle::Leaflet : StoG_PageStyle::V2;
+    r.WriteGpx = (h & 512) != 0;
 }
 
 // Block and buffer sizes from tiny to large, so that lines span blocks and writes span flushes.
@@ -236,12 +313,20 @@ inline void DropAndCheck(int mode, const std::string& inputName, const std::uint
             Check(outcome.WrittenFiles == std::vector<std::string>{s.path(inter)}, "mode 0 names other files");
             return;
         }
-        CheckLeft(files, {inputName, kBystander, page, marker, kml}, inputName, inputBytes, "completed");
-        Check(outcome.WrittenFiles == std::vector<std::string>{s.path(page), s.path(marker), s.path(kml)},
-              "a completed drop names other files than it wrote");
-        CheckXml(files, page);
+        const std::string gpx = std::string(kStamp) + base + ".gpx";
+        std::set<std::string> left = {inputName, kBystander, page, marker, kml};
+        std::vector<std::string> written = {s.path(page), s.path(marker), s.path(kml)};
+        if (r.WriteGpx) {
+            left.insert(gpx);
+            written.push_back(s.path(gpx));
+        }
+        CheckLeft(files, left, inputName, inputBytes, "completed");
+        Check(outcome.WrittenFiles == written, "a completed drop names other files than it wrote");
+        if (r.PageStyle == StoG_PageStyle::Leaflet) CheckLeafletPage(files, page);
+        else CheckXml(files, page);
         CheckXml(files, marker);
         CheckXml(files, kml);
+        if (r.WriteGpx) CheckXml(files, gpx);
         CheckMarkerValues(files.at(marker));
         return;
     }
