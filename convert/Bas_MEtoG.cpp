@@ -3,6 +3,7 @@
 #include "common/Cmn_Text.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -27,7 +28,55 @@ void MEtoG_FillRecord(ImportRecord& record, const std::vector<std::string_view>&
     record.Longitude.assign(fields[0]);
 }
 
+namespace {
+
+// A whole number with at least two digits, as the picture "00" writes it.
+void MEtoG_AppendTwoDigitsOrMore(std::string& out, std::uint64_t n) {
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (end - p < 2) *--p = '0';
+    out.append(p, end);
+}
+
+// The quick way of the usual coordinate, a whole number of up to 15 digits without a sign, in
+// whole numbers. Below 10^15 every step of the general way is exact in doubles, or (the two
+// floors) off by far less than the distance to the next whole number, so both ways find the
+// same degrees, minutes and thousandths of a second. The seconds' rounding to hundredths is
+// exact here unless the thousandths end in 5, the one case where the double of the general way
+// decides: its picture is kept for that case. Declines (false) any other text.
+bool MEtoG_QuickCoordinate(std::string& out, std::string_view text) {
+    if (text.empty() || text.size() > 15) return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    const std::uint64_t rest = v % 3600000;
+    const std::uint64_t thousandths = rest % 60000;  // of a second
+    MEtoG_AppendTwoDigitsOrMore(out, v / 3600000);
+    out += '.';
+    MEtoG_AppendTwoDigitsOrMore(out, rest / 60000);
+    out += '.';
+    if (thousandths % 10 == 5) {
+        Cmn_AppendPicture00_00(out, static_cast<double>(thousandths) / 1000.0);
+        return true;
+    }
+    const std::uint64_t hundredths = (thousandths + 5) / 10;
+    MEtoG_AppendTwoDigitsOrMore(out, hundredths / 100);
+    out += '.';
+    out.append(Cmn_DigitPairs + 2 * (hundredths % 100), 2);
+    return true;
+}
+
+}  // namespace
+
 void MEtoG_AppendCoordinate(std::string& out, std::string_view text) {
+    if (MEtoG_QuickCoordinate(out, text)) return;
     double v = 0;
     if (!Cmn_ParseDecimal(text, v)) throw Cmn_Fault{Cmn_ErrTypeMismatch};
     // A position south or west: the sign, then the degrees, minutes and seconds of the magnitude,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -139,6 +140,37 @@ TEST(ExportRules, LongitudeComesFirstInTheInputAndSecondInTheLine) {
     EXPECT_EQ(FaultOf([&] { MEtoG_FillRecord(r, fields); }), 9);
     Cmn_Split("", ',', fields);
     EXPECT_EQ(FaultOf([&] { MEtoG_FillRecord(r, fields); }), 9);
+}
+
+TEST(ExportRules, WholeNumberCoordinatesAgreeWithTheDoubles) {
+    // The usual coordinate is converted in whole numbers; it must give exactly what the steps in
+    // doubles give: next to whole degrees and minutes, on thousandths that end in 5 (where the
+    // double decides the rounding), and up to the 15 digits it takes.
+    auto byDoubles = [](std::uint64_t n) {
+        const double v = static_cast<double>(n);
+        const double degrees = std::floor(v / 3600000.0);
+        const double minutes = std::floor((v - 3600000.0 * degrees) / 60000.0);
+        const double seconds = ((v - 3600000.0 * degrees) - 60000.0 * minutes) / 1000.0;
+        return Cmn_Picture00(degrees) + "." + Cmn_Picture00(minutes) + "." + Cmn_Picture00_00(seconds);
+    };
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t d : {0ull, 1ull, 35ull, 139ull, 359ull, 277777777ull})
+        for (std::uint64_t m = 0; m < 60; ++m)
+            for (std::uint64_t ms : {0ull, 1ull, 4ull, 5ull, 6ull, 15ull, 994ull, 995ull, 996ull, 12345ull, 59994ull, 59995ull, 59999ull})
+                for (std::int64_t near : {-1, 0, 1})
+                    if (d * 3600000 + m * 60000 + ms + near <= 999999999999999ull)
+                        values.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(d * 3600000 + m * 60000 + ms) + near));
+    std::uint64_t seed = 99;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back((seed >> 11) % (i % 2 ? 1000000000000000ull : 1300000000ull));
+    }
+    for (std::uint64_t v : values) ASSERT_EQ(MEtoG_Coordinate(std::to_string(v)), byDoubles(v)) << v;
+    // Leading zeros read as the number; what is no plain whole number goes the general way.
+    EXPECT_EQ(MEtoG_Coordinate("000503100000"), "139.45.00.00");
+    EXPECT_EQ(MEtoG_Coordinate("503100000.5"), "139.45.00.00");
+    EXPECT_EQ(MEtoG_Coordinate("-503100000"), "-139.45.00.00");
+    EXPECT_EQ(MEtoG_Coordinate("1000000000000000"), byDoubles(1000000000000000ull));
 }
 
 TEST(ExportRules, HeaderInShiftJisOrUtf8) {
