@@ -8,7 +8,8 @@
 # of the same track, then for each mode times brackenfold-cli and reads its peak resident memory
 # (GNU time). In the same run it times the floors: reading the input (cat INPUT > /dev/null) and
 # writing as many bytes as the mode wrote (dd bs=1M to the same folder; with conv=fsync when the
-# program syncs its outputs to the disk), and gpsbabel's NMEA to KML conversion of the log.
+# program syncs its outputs to the disk; "x w256K" beside it, against dd bs=256K, the blocks the
+# program writes), and gpsbabel's NMEA to KML conversion of the log.
 # Then it converts a batch of small logs (16 of 4 MB) with --jobs 1 and --jobs 8, checks that
 # both leave the same bytes, and times beside them 8 processes started by xargs -P 8.
 # Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
@@ -124,8 +125,8 @@ echo "scratch: $work ($(df -PT "$work" | awk 'NR == 2 { print $2 }')), build: $b
 echo "write floor: dd bs=1M$([ "$fsync" = 1 ] && echo " conv=fsync (the program syncs its outputs)" || echo " (the program does not sync its outputs)")"
 [ "$use_gpsbabel" = 1 ] && echo "gpsbabel: $(gpsbabel -V 2>&1 | grep -o 'Version [^ ]*' || true), best of $gpsbabel_reps"
 echo
-printf '%-8s %-5s %9s %9s %8s %9s %9s %9s %8s %8s %8s %8s\n' \
-    size mode "input MB" "MB/s" "time s" "RSS MB" "out MB" "read s" "write s" "x read" "x write" "x r+w"
+printf '%-8s %-5s %9s %9s %8s %9s %9s %9s %8s %8s %8s %8s %8s\n' \
+    size mode "input MB" "MB/s" "time s" "RSS MB" "out MB" "read s" "write s" "x read" "x write" "x r+w" "x w256K"
 
 results=$work/results.txt
 : >"$results"
@@ -187,11 +188,17 @@ for size in $sizes; do
 
         read_time=""
         write_time=""
+        small_write_time=""
         for _ in $(seq "$reps"); do
             measure /dev/null cat "$input"
             read_time=$(best "$read_time" "$T")
             measure /dev/null dd if=/dev/zero of="$work/floor.out" bs=1M count="$out_bytes" iflag=count_bytes status=none "${dd_sync[@]}"
             write_time=$(best "$write_time" "$T")
+            rm -f "$work/floor.out"
+            # The same bytes in the blocks the program writes: on some machines the kernel takes
+            # 1 MiB writes much slower than 256 KiB ones, which the judged floor then hides.
+            measure /dev/null dd if=/dev/zero of="$work/floor.out" bs=256K count="$out_bytes" iflag=count_bytes status=none "${dd_sync[@]}"
+            small_write_time=$(best "$small_write_time" "$T")
             rm -f "$work/floor.out"
         done
 
@@ -207,11 +214,11 @@ for size in $sizes; do
         fi
 
         floors=$(awk -v a="$read_time" -v b="$write_time" 'BEGIN { printf "%.6f", a + b }')
-        printf '%-8s %-5s %9s %9s %8.3f %9s %9s %9.3f %9.3f %8s %8s %8s\n' \
+        printf '%-8s %-5s %9s %9s %8.3f %9s %9s %9.3f %9.3f %8s %8s %8s %8s\n' \
             "${size}MB" "$mode" "$(mib "$in_bytes")" "$(awk -v b="$in_bytes" -v t="$run_time" 'BEGIN { printf "%.0f", b / 1048576 / t }')" \
             "$run_time" "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "$(mib "$out_bytes")" \
             "$read_time" "$write_time" "$(ratio "$run_time" "$read_time")" "$(ratio "$run_time" "$write_time")" \
-            "$(ratio "$run_time" "$floors")"
+            "$(ratio "$run_time" "$floors")" "$(ratio "$run_time" "$small_write_time")"
         echo "$size $mode $run_time $peak $floors ${gb_time:-0} $write_time" >>"$results"
     done
 
