@@ -151,7 +151,7 @@ bool Cli_Parse(const std::vector<std::string>& args, const ConversionRequest& de
         } else if (name == "--jobs" || name == "-j") {
             if (!takeValue()) return false;
             if (!Cmn_AllDigits(value) || value.size() > 4) {
-                error = name + " は 0 以上の整数です: " + value + " (a whole number of files at once, 0 for one per core)";
+                error = name + Cmn_MsgJobsNotWhole + value + Cmn_MsgJobsNotWholeReason;
                 return false;
             }
             o.Jobs = static_cast<unsigned>(std::stoul(value));

@@ -108,3 +108,7 @@ inline constexpr const char* Cmn_MsgOutputClashEnd = " in --output-dir: one woul
 inline constexpr const char* Cmn_CliPrefix = "brackenfold-cli: ";
 // The command line, when its list of written files could not be written to stdout.
 inline constexpr const char* Cmn_MsgStdoutWriteError = "標準出力に書き込めません (stdout could not be written)";
+
+// The command line's usage error for --jobs / -j: the option, this, the value given, the reason.
+inline constexpr const char* Cmn_MsgJobsNotWhole = " は 0 以上の整数です: ";
+inline constexpr const char* Cmn_MsgJobsNotWholeReason = " (a whole number of files at once, 0 for one per core)";
