@@ -3,12 +3,14 @@
 #include "Plat_IoError.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::uint64_t kStartToDiskEvery = 8 << 20;
 }
 
 Plat_LineWriter::Plat_LineWriter(const std::string& path)
@@ -48,6 +50,14 @@ void Plat_LineWriter::flush() {
         written_ += static_cast<std::uint64_t>(n);
     }
     used_ = 0;
+    // The file is synced once, when it is complete; starting the disk on what is written so far
+    // lets that sync find little left to do, while the conversion goes on meanwhile. Failures
+    // show at the sync.
+    if (written_ - startedToDisk_ >= kStartToDiskEvery) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(startedToDisk_), static_cast<off_t>(written_ - startedToDisk_),
+                                SYNC_FILE_RANGE_WRITE);
+        startedToDisk_ = written_;
+    }
 }
 
 void Plat_LineWriter::close() {

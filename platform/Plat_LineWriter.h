@@ -77,6 +77,7 @@ private:
     Plat_Block buf_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
+    std::uint64_t startedToDisk_ = 0;  // bytes the disk was told to write out already
     static inline std::int64_t failAfter_ = -1;
     static inline std::size_t bufferSize_ = 0;
 };

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sys/wait.h>
 
@@ -20,6 +19,43 @@ bool StraceWorks() {
 }
 
 std::string Folder(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// strace -y lines, read by hand: "fsync(3</dir/.name.x>) = 0", "rename("/a", "/b") = 0" (also
+// renameat, renameat2) and "write(1</dev/...>, "\346...", n) = n".
+bool Succeeded(const std::string& line) {
+    const std::size_t eq = line.rfind("= ");
+    return eq != std::string::npos && line.compare(eq, 3, "= 0") == 0;
+}
+
+bool SyncLine(const std::string& line, std::string& path) {
+    if (line.rfind("fsync(", 0) != 0 && line.rfind("fdatasync(", 0) != 0) return false;
+    const std::size_t lt = line.find('<'), gt = line.find(">)");
+    if (lt == std::string::npos || gt == std::string::npos || gt < lt || !Succeeded(line)) return false;
+    path = line.substr(lt + 1, gt - lt - 1);
+    return true;
+}
+
+bool RenameLine(const std::string& line, std::string& from, std::string& to) {
+    if (line.rfind("rename(", 0) != 0 && line.rfind("renameat(", 0) != 0 && line.rfind("renameat2(", 0) != 0)
+        return false;
+    std::string quoted[2];
+    std::size_t pos = 0;
+    for (std::string& q : quoted) {
+        const std::size_t open = line.find('"', pos);
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos) return false;
+        q = line.substr(open + 1, close - open - 1);
+        pos = close + 1;
+    }
+    from = quoted[0];
+    to = quoted[1];
+    return Succeeded(line);
+}
+
+// The completion message: stdout gets text that starts with a byte beyond ASCII (shown in octal).
+bool MessageLine(const std::string& line) {
+    return line.rfind("write(1<", 0) == 0 && line.find(", \"\\3") != std::string::npos;
+}
 
 // Large enough that every file takes several blocks of the writer (1 MiB), so a sync per block
 // would show.
@@ -65,27 +101,27 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
     default: input = dir.write("work/e.csv", ExportOf(kRecords)); break;
     }
     const std::string trace = dir.file("trace.txt");
-    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent strace -y -o '" + trace +
+    // LeakSanitizer cannot work under a tracer; the sanitizer build checks leaks everywhere else.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
+                            asanOptions + "' strace -y -o '" + trace +
                             "' -e trace=fsync,fdatasync,rename,renameat,renameat2,write -e signal=none '" BRACKENFOLD_CLI_PATH
                             "' --mode " + std::to_string(mode) + " '" + input + "' >'" + dir.file("stdout") + "' 2>/dev/null";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
 
-    const std::regex syncLine(R"re(^f(?:data)?sync\(\d+<([^>]*)>\)\s+= 0)re");
-    const std::regex renameLine(R"re(^rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"(?:, \w+)?\)\s+= 0)re");
-    const std::regex stdoutLine(R"re(^write\(1<[^>]*>, "(?:\\3[0-7]{2})+)re");
     std::map<std::string, int> syncs;       // path -> syncs so far
     std::set<std::string> renamed;          // final names put in place
     std::string awaitingFolderSync;         // folder of the last rename, until it is synced
     bool messageWritten = false;
     std::istringstream lines(ReadFile(trace));
-    std::smatch m;
+    std::string path, from, to;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, m, syncLine)) {
-            ++syncs[m[1]];
-            if (m[1] == awaitingFolderSync) awaitingFolderSync.clear();
-        } else if (std::regex_search(line, m, renameLine)) {
-            const std::string from = m[1], to = m[2];
+        if (SyncLine(line, path)) {
+            ++syncs[path];
+            if (path == awaitingFolderSync) awaitingFolderSync.clear();
+        } else if (RenameLine(line, from, to)) {
             EXPECT_EQ(fs::path(from).filename().string().front(), '.') << "renamed from a name that is not hidden: " << line;
             EXPECT_EQ(Folder(from), Folder(to)) << line;
             EXPECT_EQ(syncs[from], 1) << "synced " << syncs[from] << " times before its rename: " << from;
@@ -93,7 +129,7 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
             EXPECT_FALSE(messageWritten) << "renamed after the message: " << line;
             awaitingFolderSync = Folder(to);
             renamed.insert(fs::path(to).filename().string());
-        } else if (std::regex_search(line, m, stdoutLine)) {
+        } else if (MessageLine(line)) {
             EXPECT_EQ(awaitingFolderSync, "") << "the message before the folder was synced";
             messageWritten = true;
         }

@@ -100,4 +100,49 @@ TEST(Frame, AnOutputThatCannotBeCreatedLosesTheOthersOfItsStep) {
     EXPECT_EQ(sink.boxes[0].text.rfind("Err番号=75\r\n", 0), 0u) << sink.boxes[0].text;
 }
 
+// A name taken away while the step runs (a folder put there) fails the step when its file is put
+// in place, and the output put in place before it goes again: all or none holds at the end too.
+TEST(Frame, ANameThatCannotBeReplacedAtTheEndLosesTheOthersOfItsStep) {
+    ScratchDir dir;
+    RecordingSink sink;
+    FixedClock clock;
+    Cmn_Env env{sink, clock};
+    EXPECT_FALSE(Cmn_WriteOutput(env, {{dir.file("a.out"), dir.file("b.out")}, {}, Plat_ProgressStep::Kml},
+                                 [&](Cmn_Step& s) {
+                                     s.out(0).writeLine("A");
+                                     s.out(1).writeLine("B");
+                                     std::filesystem::create_directory(dir.path / "b.out");
+                                 }));
+    EXPECT_TRUE(dir.files().empty());
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(sink.boxes[0].text.rfind("Err番号=75\r\n", 0), 0u) << sink.boxes[0].text;
+}
+
+// A held output (an intermediate file) is finished but does not take its name; the file that
+// stands there (another conversion's product) stays through success and failure alike.
+TEST(Frame, AHeldOutputLeavesItsNameAlone) {
+    for (bool fail : {false, true}) {
+        ScratchDir dir;
+        dir.write("a.txt", "a product of its own");
+        RecordingSink sink;
+        FixedClock clock;
+        Cmn_Env env{sink, clock};
+        Plat_OutputFile held;
+        const bool completed =
+            Cmn_WriteOutput(env, {{dir.file("a.txt")}, {}, Plat_ProgressStep::GpsLog, &held}, [&](Cmn_Step& s) {
+                s.out().writeLine("held");
+                if (fail) throw Cmn_Fault{Cmn_ErrTypeMismatch};
+            });
+        EXPECT_EQ(completed, !fail);
+        EXPECT_EQ(ReadFile(dir.file("a.txt")), "a product of its own") << (fail ? "failed" : "completed");
+        EXPECT_EQ(held.pending(), !fail);
+        if (!fail) {
+            EXPECT_EQ(ReadFile(held.tempPath()), "held\r\n");
+            held.publish();
+            EXPECT_EQ(ReadFile(dir.file("a.txt")), "held\r\n");
+        }
+        EXPECT_EQ(dir.files().size(), 1u);
+    }
+}
+
 }  // namespace
