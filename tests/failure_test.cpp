@@ -22,6 +22,20 @@ std::string Log20() {
     }
     return s;
 }
+// The same twenty fixes as another receiver writes them: $GNGGA without a checksum, south and
+// west, each after a line without a fix.
+std::string AnyLog20() {
+    std::string s;
+    char line[160];
+    for (int i = 0; i < 20; ++i) {
+        std::snprintf(line, sizeof line,
+                      "$GPGGA,0530%02d.500,,,,,0,00,,,M,0.0,M,,0000\r\n"
+                      "$GNGGA,0530%02d,3541.%04d,S,13945.%04d,W,1,05,2.3,50.1,M,35.2,M,,0000\r\n",
+                      i, i, 2345 + i * 37, 1234 + i * 53);
+        s += line;
+    }
+    return s;
+}
 std::string Import20() {
     std::string s;
     char line[128];
@@ -76,6 +90,7 @@ struct FaultRow {
     std::set<std::string> left;   // the visible entries left
     std::set<std::string> temps;  // the hidden temporary files left: none, in every row
     bool leafletAndGpx = false;  // the drop asks for the Leaflet page and a GPX file
+    bool anyNmea = false;        // the log is read as any receiver's (AnyLog20)
 };
 
 const FaultRow kFaultRows[] = {
@@ -120,6 +135,12 @@ const FaultRow kFaultRows[] = {
     {"mode2_gpx_name_is_a_folder", 2, Fault::FolderAt, kTxtGpx, 0, 0, FolderInTheWay(kTxtGpx), {"t.txt", kTxtMarker, kTxtPage, kTxtKml, kTxtGpx + "/"}, {}, true},
     {"mode2_disk_full_in_the_leaflet_page", 2, Fault::DiskFull, "", 1, 2000, DiskFull(kTxtPage), {"t.txt", kTxtMarker}, {}, true},
     {"mode3_gpx_name_is_a_folder", 3, Fault::FolderAt, kCsvGpx, 0, 0, FolderInTheWay(kCsvGpx), {"e.csv", kCsvInter, kCsvMarker, kCsvPage, kCsvKml, kCsvGpx + "/"}, {}, true},
+    // A log of any receiver: the faults of the files are told as without the option.
+    {"mode0_any_receiver_output_name_is_a_folder", 0, Fault::FolderAt, kLogInter, 0, 0, FolderInTheWay(kLogInter), {"a.log", kLogInter + "/"}, {}, false, true},
+    {"mode0_any_receiver_unreadable_input", 0, Fault::UnreadableInput, "", 0, 0, Denied("a.log"), {"a.log"}, {}, false, true},
+    {"mode0_any_receiver_input_vanishes", 0, Fault::VanishingInput, "", 0, 0, NotFound("a.log"), {}, {}, false, true},
+    {"mode0_any_receiver_disk_full", 0, Fault::DiskFull, "", 0, 100, DiskFull(kLogInter), {"a.log"}, {}, false, true},
+    {"mode1_any_receiver_disk_full_in_the_marker_file", 1, Fault::DiskFull, "", 1, 1000, DiskFull(kLogMarker), {"a.log", kLogInter}, {}, false, true},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -150,7 +171,7 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
 
     std::string inputName, bytes;
     switch (row.mode) {
-    case 0: case 1: inputName = "a.log"; bytes = Log20(); break;
+    case 0: case 1: inputName = "a.log"; bytes = row.anyNmea ? AnyLog20() : Log20(); break;
     case 2: inputName = "t.txt"; bytes = Import20(); break;
     default: inputName = "e.csv"; bytes = Export20(); break;
     }
@@ -196,6 +217,7 @@ TEST_P(Faults, OneBoxAndOnlyTheFilesItsRuleKeeps) {
             ConversionRequest r;
             r.DroppedFiles = {input};
             r.Mode = static_cast<ConversionMode>(row.mode);
+            r.AnyNmea = row.anyNmea;
             if (row.leafletAndGpx) {
                 r.PageStyle = StoG_PageStyle::Leaflet;
                 r.WriteGpx = true;
