@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 
 std::string Main_WholeNumberText(const std::string& listText) {
     double v = 0;
@@ -30,6 +32,21 @@ Main_PageNumbers Main_ReadPageNumbers(const ConversionRequest& r) {
     return {Main_WholeNumberText(r.ZoomText), Main_WholeNumberText(r.ThinText)};
 }
 
+// The KML of the marker file, fed point by point as the marker file is written.
+class Main_KmlListener : public StoG_PointListener {
+public:
+    Main_KmlListener(const ConversionRequest& r, std::string zoom) : r_(r), zoom_(std::move(zoom)) {}
+    void begin(const std::string& markerPath) override { kml_.emplace(markerPath, r_.MarkEarth, r_.ShowMarks, r_.ShowLine, zoom_); }
+    void point(const TrackPoint& p) override { kml_->add(p.TimeDigits, p.Lat, p.Lng); }
+    void abandon() override { kml_.reset(); }
+    bool finish(Cmn_Env& env, std::string* kmlPath) { return kml_->finish(env, kmlPath); }
+
+private:
+    const ConversionRequest& r_;
+    std::string zoom_;
+    std::optional<GoogleEarth_OnePass> kml_;
+};
+
 // Runs the page and KML steps shared by modes 1 to 3. `readFrom`: where the import text is read
 // when it is not yet under importPath.
 bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string& importPath,
@@ -38,9 +55,17 @@ bool Main_PageAndKml(Cmn_Env& env, const ConversionRequest& r, const std::string
         StoG_MakePageOptions(r.Key, r.Width, r.Height, n.Zoom, r.Ani, r.ShowMarks, r.ShowLine, r.Iti, n.Thin, r.PageStyle);
     std::string markerPath;
     std::string pagePath;
-    if (!StoG_Convert(env, importPath, page, markerPath, &pagePath, readFrom)) return false;
     std::string kmlPath;
-    if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, n.Zoom, &kmlPath)) return false;
+    if (!GoogleEarth_FitsOnePass(n.Zoom)) {
+        if (!StoG_Convert(env, importPath, page, markerPath, &pagePath, readFrom)) return false;
+        if (!GoogleEarth_Convert(env, markerPath, r.MarkEarth, r.ShowMarks, r.ShowLine, n.Zoom, &kmlPath)) return false;
+    } else {
+        // The KML is written in the marker file's pass, which spares reading the marker file
+        // back; it is finished, or its failure reported, in its own turn after the page.
+        Main_KmlListener kml(r, n.Zoom);
+        if (!StoG_Convert(env, importPath, page, markerPath, &pagePath, readFrom, &kml)) return false;
+        if (!kml.finish(env, &kmlPath)) return false;
+    }
     outcome.WrittenFiles = {pagePath, markerPath, kmlPath};
     if (r.WriteGpx) {
         std::string gpxPath;

@@ -15,6 +15,42 @@ void Cmn_OutputFile::discard(bool clearName) {
     if (clearName && !path_.empty()) Cmn_DeleteFile(path_);
 }
 
+Cmn_EarlyOutput::Cmn_EarlyOutput(const std::string& path) : path_(path) {
+    try {
+        file_.open(path_);
+        opened_ = true;
+    } catch (...) {
+        keep();
+    }
+}
+
+void Cmn_EarlyOutput::keep() noexcept {
+    if (!failure_) failure_ = std::current_exception();
+    if (opened_) file_.discard(false);
+    opened_ = false;
+}
+
+Plat_LineWriter& Cmn_EarlyOutput::lines() {
+    begun_ = true;
+    if (failure_) std::rethrow_exception(failure_);
+    return file_.lines();
+}
+
+void Cmn_EarlyOutput::commit() {
+    lines();
+    file_.finish().publish();
+    done_ = true;
+}
+
+void Cmn_EarlyOutput::discard() noexcept {
+    if (done_) return;
+    done_ = true;
+    // Before its step the file of the name is none of this output's business; once the step has
+    // begun and failed, it goes as a failed step's outputs go.
+    if (opened_ || begun_) file_.discard(begun_);
+    opened_ = false;
+}
+
 Cmn_Input::Cmn_Input(Cmn_Env& env, Plat_ProgressStep step, const std::string& path, unsigned pass, unsigned passes)
     : env_(env), step_(step), reader_(path) {
     before_ = reader_.fileSize() * pass;

@@ -9,11 +9,14 @@
 #include "platform/Plat_OutputFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Progress is told on every input line whose number is a multiple of this.
@@ -35,6 +38,48 @@ struct Cmn_OutputPlan {
     // hidden, for the caller to publish or discard later (an intermediate file).
     Plat_OutputFile* hold = nullptr;
 };
+
+// A block of lines built straight in a writer's buffer, written by a function of a line target:
+// `lines(out)` calls out.line(piece, ...) once for every line, in order, so the code reads as the
+// file will. It runs twice, once counting the bytes and once copying them, and the pieces land
+// in the buffer without any text assembled on the way. `Writer` is a Plat_LineWriter or anything
+// with its roomFor / endLineAt / write; `spare` holds a block that does not fit the buffer's rest.
+struct Cmn_LineCount {
+    std::size_t size = 0;
+    template <typename... Pieces>
+    void line(const Pieces&... pieces) {
+        size += (std::string_view(pieces).size() + ... + 2);
+    }
+};
+struct Cmn_LinePut {
+    char* p;
+    template <typename... Pieces>
+    void line(const Pieces&... pieces) {
+        (put(std::string_view(pieces)), ...);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    void put(std::string_view piece) {
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    }
+};
+template <typename Writer, typename Lines>
+void Cmn_WriteLines(Writer& out, std::string& spare, Lines&& lines) {
+    Cmn_LineCount count;
+    lines(count);
+    if (char* room = out.roomFor(count.size)) {
+        Cmn_LinePut put{room};
+        lines(put);
+        out.endLineAt(put.p - 2);  // the last line's CR LF, already in place
+        return;
+    }
+    spare.resize(count.size);
+    Cmn_LinePut put{spare.data()};
+    lines(put);
+    out.write(spare);
+}
 
 // One output file of a step: the only code that creates and finishes an output file, or removes
 // one that its step did not finish.
@@ -58,6 +103,50 @@ public:
 private:
     std::string path_;
     std::optional<Plat_LineWriter> writer_;
+};
+
+// An output written ahead of its own step, alongside an earlier one (the KML beside the marker
+// file). It is created under its temporary name at once, but nothing of it shows and nothing of
+// an old file of its name is touched until its own step: a failure on the way (it cannot be
+// created, the disk is full) is kept, not reported, and the earlier step goes on undisturbed.
+// Its step (in the body of a Cmn_WriteOutput of no outputs) takes lines(), which throws the
+// kept failure, then commit(). Whatever is not committed is removed when the object goes.
+class Cmn_EarlyOutput {
+public:
+    explicit Cmn_EarlyOutput(const std::string& path);
+    Cmn_EarlyOutput(const Cmn_EarlyOutput&) = delete;
+    Cmn_EarlyOutput& operator=(const Cmn_EarlyOutput&) = delete;
+    ~Cmn_EarlyOutput() { discard(); }
+
+    // Runs write(writer) unless a failure is kept; a failure it throws is kept.
+    template <typename Write>
+    void write(Write&& write) noexcept {
+        if (failure_) return;
+        try {
+            write(file_.lines());
+        } catch (...) {
+            keep();
+        }
+    }
+    bool failed() const { return static_cast<bool>(failure_); }
+    // Keeps the failure being handled (in a catch block), if none is kept yet.
+    void keep() noexcept;
+    // For the output's own step: the writer, or the kept failure thrown.
+    Plat_LineWriter& lines();
+    // Puts the file in place under its name. Throws Plat_IoError.
+    void commit();
+    // Removes the temporary file, and once its step has begun the file of the name, as a failed
+    // step does; never fails.
+    void discard() noexcept;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    Cmn_OutputFile file_;
+    bool opened_ = false;
+    std::exception_ptr failure_;
+    bool begun_ = false;
+    bool done_ = false;
 };
 
 // The input of a step, read line by line. Progress goes out before a line is handed on, so the
@@ -132,8 +221,11 @@ void Cmn_FailStep(Cmn_Step& step, const Cmn_Failure& failure);
 // number at the current input's line), Cmn_Failure (as it is) or lets Plat_IoError through.
 // Gives true when every output is complete and closed; false when the failure has been reported
 // and the step's outputs are deleted.
-template <typename Body>
-bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
+// The same, with `alongside()` called first when the step fails, before its box and its
+// clean-up: for work that went on beside the step and goes with it (the KML written in the
+// marker file's pass), so that the box finds the folder as if that work had never begun.
+template <typename Body, typename Alongside>
+bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body, Alongside&& alongside) {
     Cmn_Step step(env, plan);
     try {
         step.openOutputs();
@@ -141,13 +233,22 @@ bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
         step.commit();
         return true;
     } catch (const Cmn_Fault& fault) {
+        alongside();
         Cmn_FailStep(step, step.failureAt(fault));
     } catch (const Cmn_Failure& failure) {
+        alongside();
         Cmn_FailStep(step, failure);
     } catch (const Plat_IoError& error) {
+        alongside();
         Cmn_FailStep(step, step.failureOf(error));
     } catch (const std::bad_alloc&) {
+        alongside();
         Cmn_FailStep(step, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));
     }
     return false;
+}
+
+template <typename Body>
+bool Cmn_WriteOutput(Cmn_Env& env, const Cmn_OutputPlan& plan, Body&& body) {
+    return Cmn_WriteOutput(env, plan, std::forward<Body>(body), [] {});
 }

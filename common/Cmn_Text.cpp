@@ -1,6 +1,7 @@
 #include "Cmn_Text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -266,14 +267,6 @@ bool Cmn_XmlAllowed(std::uint32_t cp) {
     return cp != 0xFFFE && cp != 0xFFFF;
 }
 
-// True when every byte is printable ASCII that none of the XML files changes: the text goes
-// through every cleaning and escaping as it is. Coordinates and times always are.
-bool Cmn_PlainText(std::string_view text) {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' || c == '"' || c == ']') return false;
-    }
-    return true;
-}
 
 // HTML takes less than XML: besides what XML forbids, the controls from DEL on and every
 // noncharacter are parse errors of their own.
@@ -315,6 +308,24 @@ void Cmn_XmlEscape(std::string& out, char c) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of plain text, one flag each: it runs for every value of every line.
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c <= 0x7E; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (char c : {'&', '<', '>', '"', ']'}) plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+}();
+
+}  // namespace
+
+bool Cmn_PlainText(std::string_view text) {
+    bool plain = true;
+    for (char c : text) plain &= kPlainBytes[static_cast<unsigned char>(c)];
+    return plain;
+}
 
 std::string Cmn_Utf8Clean(std::string_view text) {
     std::string out;

@@ -50,6 +50,9 @@ std::string_view Cmn_Mid(std::string_view text, std::size_t start, std::size_t c
 // Splits at every separator; an empty text yields no field at all, as the import rules expect.
 void Cmn_Split(std::string_view line, char sep, std::vector<std::string_view>& fields);
 
+// True when every byte is printable ASCII that none of the XML texts below changes (no & < > "
+// and no "]"): such a text goes into every XML file as it is. Coordinates and times always are.
+bool Cmn_PlainText(std::string_view text);
 // Valid UTF-8 for an XML file: bytes that are not UTF-8 and characters XML forbids become U+FFFD.
 std::string Cmn_Utf8Clean(std::string_view text);
 // XML text or attribute value: cleaned, with & < > " escaped.

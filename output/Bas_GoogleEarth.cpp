@@ -5,6 +5,7 @@
 #include "platform/Plat_FileSystem.h"
 #include "common/Cmn_Output.h"
 #include "platform/Plat_LineWriter.h"
+#include "platform/Plat_ScratchFile.h"
 
 
 namespace {
@@ -33,45 +34,95 @@ double GoogleEarth_Zoom(const std::string& zoom) {
 }
 
 // A marker's texts as its placemark writes them, kept from marker to marker so their buffers
-// serve the whole file.
+// serve the whole file. A text that no escaping changes is written as it is, without a copy.
 struct GoogleEarth_PlacemarkTexts {
     std::string time, lat, lng;                 // XML text
     std::string cdataTime, cdataLat, cdataLng;  // CDATA text
+    std::string spare;                          // a placemark that does not fit the buffer's rest
 };
 
-void GoogleEarth_WriteMarkerPlacemark(Plat_LineWriter& kml, const GoogleEarth_Marker& m, bool markEarth,
-                                      const std::string& range, GoogleEarth_PlacemarkTexts& t) {
-    const std::string_view Q = "\"";
-    Cmn_XmlTextTo(t.lat, m.Lat);
-    Cmn_XmlTextTo(t.lng, m.Lng);
-    Cmn_CdataTextTo(t.cdataLat, m.Lat);
-    Cmn_CdataTextTo(t.cdataLng, m.Lng);
-    if (markEarth) {
-        Cmn_XmlTextTo(t.time, m.Time);
-        Cmn_CdataTextTo(t.cdataTime, m.Time);
+struct GoogleEarth_PlacemarkValues {
+    std::string_view time, lat, lng;             // XML text
+    std::string_view cdataTime, cdataLat, cdataLng;
+};
+
+// The texts of one marker; `plain` tells whether both coordinates are plain text (they always
+// are in the marker files written here), asked once for the placemark and the line.
+GoogleEarth_PlacemarkValues GoogleEarth_Values(std::string_view time, std::string_view lat, std::string_view lng,
+                                               bool plain, bool markEarth, GoogleEarth_PlacemarkTexts& t) {
+    GoogleEarth_PlacemarkValues v{{}, lat, lng, {}, lat, lng};
+    if (!plain && !Cmn_PlainText(lat)) {
+        Cmn_XmlTextTo(t.lat, lat);
+        Cmn_CdataTextTo(t.cdataLat, lat);
+        v.lat = t.lat;
+        v.cdataLat = t.cdataLat;
     }
-    kml.writeLine("  <Placemark>");
-    kml.writeLine("    <name>", markEarth ? std::string_view(t.time) : std::string_view(), "</name>");
-    kml.writeLine("    <LookAt>");
-    kml.writeLine("      <longitude>", t.lng, "</longitude>");
-    kml.writeLine("      <latitude>", t.lat, "</latitude>");
-    kml.writeLine("      <range>", range, "</range>");
-    kml.writeLine("      <tilt>0</tilt>");
-    kml.writeLine("      <heading>0</heading>");
-    kml.writeLine("    </LookAt>");
-    kml.writeLine("    <Point>");
-    kml.writeLine("      <coordinates>", t.lng, ",", t.lat, ",0</coordinates>");
-    kml.writeLine("    </Point>");
-    kml.writeLine("    <description>");
+    if (!plain && !Cmn_PlainText(lng)) {
+        Cmn_XmlTextTo(t.lng, lng);
+        Cmn_CdataTextTo(t.cdataLng, lng);
+        v.lng = t.lng;
+        v.cdataLng = t.cdataLng;
+    }
+    if (markEarth) {
+        v.time = v.cdataTime = time;
+        if (!Cmn_PlainText(time)) {
+            Cmn_XmlTextTo(t.time, time);
+            Cmn_CdataTextTo(t.cdataTime, time);
+            v.time = t.time;
+            v.cdataTime = t.cdataTime;
+        }
+    }
+    return v;
+}
+
+template <typename Out>
+void GoogleEarth_PlacemarkLines(Out& kml, const GoogleEarth_PlacemarkValues& v, bool markEarth, std::string_view range) {
+    const std::string_view Q = "\"";
+    kml.line("  <Placemark>");
+    kml.line("    <name>", v.time, "</name>");
+    kml.line("    <LookAt>");
+    kml.line("      <longitude>", v.lng, "</longitude>");
+    kml.line("      <latitude>", v.lat, "</latitude>");
+    kml.line("      <range>", range, "</range>");
+    kml.line("      <tilt>0</tilt>");
+    kml.line("      <heading>0</heading>");
+    kml.line("    </LookAt>");
+    kml.line("    <Point>");
+    kml.line("      <coordinates>", v.lng, ",", v.lat, ",0</coordinates>");
+    kml.line("    </Point>");
+    kml.line("    <description>");
     if (markEarth)
-        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    time=", t.cdataTime, "<BR>    latitude=", t.cdataLat, "<BR>    longitude=", t.cdataLng, "]]> ");
+        kml.line("      <![CDATA[ <B>[Information]</B><BR>    time=", v.cdataTime, "<BR>    latitude=", v.cdataLat, "<BR>    longitude=", v.cdataLng, "]]> ");
     else
-        kml.writeLine("      <![CDATA[ <B>[Information]</B><BR>    latitude=", t.cdataLat, "<BR>    longitude=", t.cdataLng, "]]> ");
-    kml.writeLine("    </description>");
-    kml.writeLine("    <max_url>");
-    kml.writeLine("      <![CDATA[ (<a href=", Q, "javascript:jump('http://')", Q, ">read more</a>) ]]>");
-    kml.writeLine("    </max_url>");
-    kml.writeLine("  </Placemark>");
+        kml.line("      <![CDATA[ <B>[Information]</B><BR>    latitude=", v.cdataLat, "<BR>    longitude=", v.cdataLng, "]]> ");
+    kml.line("    </description>");
+    kml.line("    <max_url>");
+    kml.line("      <![CDATA[ (<a href=", Q, "javascript:jump('http://')", Q, ">read more</a>) ]]>");
+    kml.line("    </max_url>");
+    kml.line("  </Placemark>");
+}
+
+// A marker's placemark: time (hh:mm:ss), latitude and longitude as the marker file's values.
+void GoogleEarth_WriteMarkerPlacemark(Plat_LineWriter& kml, std::string_view time, std::string_view lat,
+                                      std::string_view lng, bool plain, bool markEarth, std::string_view range,
+                                      GoogleEarth_PlacemarkTexts& t) {
+    const GoogleEarth_PlacemarkValues v = GoogleEarth_Values(time, lat, lng, plain, markEarth, t);
+    Cmn_WriteLines(kml, t.spare, [&](auto& lines) { GoogleEarth_PlacemarkLines(lines, v, markEarth, range); });
+}
+
+// A point of the line: longitude, latitude and height.
+template <typename Writer>
+void GoogleEarth_WriteLinePoint(Writer& out, std::string_view lat, std::string_view lng, bool plain,
+                                GoogleEarth_PlacemarkTexts& t) {
+    if (!plain && !Cmn_PlainText(lng)) {
+        Cmn_XmlTextTo(t.lng, lng);
+        lng = t.lng;
+    }
+    if (!plain && !Cmn_PlainText(lat)) {
+        Cmn_XmlTextTo(t.lat, lat);
+        lat = t.lat;
+    }
+    Cmn_WriteLines(out, t.spare, [&](auto& lines) { lines.line("      ", lng, ",", lat, ",0"); });
 }
 
 }  // namespace
@@ -176,7 +227,7 @@ bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markE
             lastLng = marker.Lng;
             if (!showMarks) continue;
             if (markRange.empty()) markRange = Cmn_PlainNumber(GoogleEarth_Zoom(zoom) * 1000);
-            GoogleEarth_WriteMarkerPlacemark(kml, marker, markEarth, markRange, texts);
+            GoogleEarth_WriteMarkerPlacemark(kml, marker.Time, marker.Lat, marker.Lng, false, markEarth, markRange, texts);
         }
         if (showLine) {
             GoogleEarth_WriteLineStart(kml, lastLat, lastLng, zoom);
@@ -185,13 +236,77 @@ bool GoogleEarth_Convert(Cmn_Env& env, const std::string& markerPath, bool markE
             while (points.next(line)) {
                 if (line.find("time") == std::string_view::npos) continue;
                 GoogleEarth_ParseMarkerLine(line, marker);
-                Cmn_XmlTextTo(texts.lng, marker.Lng);
-                Cmn_XmlTextTo(texts.lat, marker.Lat);
-                kml.writeLine("      ", texts.lng, ",", texts.lat, ",0");
+                GoogleEarth_WriteLinePoint(kml, marker.Lat, marker.Lng, false, texts);
             }
             GoogleEarth_WriteLineEnd(kml);
         }
         kml.writeLine("</Folder>");
         kml.writeLine("</kml>");
+    });
+}
+
+bool GoogleEarth_FitsOnePass(const std::string& zoom) {
+    double z = 0;
+    return Cmn_ParseDecimal(zoom, z);
+}
+
+struct GoogleEarth_OnePass::Texts : GoogleEarth_PlacemarkTexts {
+    std::string markerTime;  // hh:mm:ss of the time the marker file gives back
+};
+
+GoogleEarth_OnePass::GoogleEarth_OnePass(const std::string& markerPath, bool markEarth, bool showMarks, bool showLine,
+                                         const std::string& zoom)
+    : kml_(GoogleEarth_KmlPath(markerPath)), markEarth_(markEarth), showMarks_(showMarks), showLine_(showLine),
+      zoom_(zoom), texts_(std::make_unique<Texts>()) {
+    if (showMarks_ && GoogleEarth_FitsOnePass(zoom_)) markRange_ = Cmn_PlainNumber(GoogleEarth_Zoom(zoom_) * 1000);
+    kml_.write([&](Plat_LineWriter& kml) { GoogleEarth_WriteHead(kml, markerPath); });
+    if (!showLine_ || kml_.failed()) return;
+    try {
+        line_.emplace(kml_.path());
+    } catch (...) {
+        kml_.keep();
+    }
+}
+
+GoogleEarth_OnePass::~GoogleEarth_OnePass() = default;
+
+void GoogleEarth_OnePass::add(std::string_view timeDigits, std::string_view lat, std::string_view lng) {
+    if (kml_.failed()) return;
+    // The KML takes what the marker file gives back: its values cleaned for XML and unescaped.
+    // The coordinates are always plain; a time may not be.
+    lastLat_.assign(lat);
+    lastLng_.assign(lng);
+    const bool plain = Cmn_PlainText(lat) && Cmn_PlainText(lng);
+    if (showMarks_) {
+        std::string_view time;
+        if (markEarth_) {
+            texts_->markerTime = GoogleEarth_Time(Cmn_PlainText(timeDigits) ? std::string(timeDigits) : Cmn_Utf8Clean(timeDigits));
+            time = texts_->markerTime;
+        }
+        kml_.write([&](Plat_LineWriter& kml) {
+            GoogleEarth_WriteMarkerPlacemark(kml, time, lat, lng, plain, markEarth_, markRange_, *texts_);
+        });
+    }
+    if (showLine_ && !kml_.failed()) {
+        try {
+            GoogleEarth_WriteLinePoint(*line_, lat, lng, plain, *texts_);
+        } catch (...) {
+            kml_.keep();
+        }
+    }
+}
+
+bool GoogleEarth_OnePass::finish(Cmn_Env& env, std::string* kmlPath) {
+    if (kmlPath) *kmlPath = kml_.path();
+    return Cmn_WriteOutput(env, {{}, {}, Plat_ProgressStep::Kml}, [&](Cmn_Step&) {
+        Plat_LineWriter& kml = kml_.lines();  // a failure kept on the way is this step's
+        if (showLine_) {
+            GoogleEarth_WriteLineStart(kml, lastLat_, lastLng_, zoom_);
+            line_->readBack([&](std::string_view piece) { kml.write(piece); });
+            GoogleEarth_WriteLineEnd(kml);
+        }
+        kml.writeLine("</Folder>");
+        kml.writeLine("</kml>");
+        kml_.commit();
     });
 }

@@ -24,6 +24,60 @@ StoG_Paths StoG_MakePaths(const std::string& importPath, const Plat_DateTime& no
     return p;
 }
 
+namespace {
+
+// Digits only, at most 6 of them (so the sums below stay far inside 64 bits), as a whole number.
+bool StoG_SmallDigits(std::string_view text, std::uint64_t& n) {
+    if (text.empty() || text.size() > 6) return false;
+    n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// The quick way of the usual D.MM.SS.ss, in whole numbers: D + MM / 60 + SS.ss / 3600 is
+// N / (3600 x 10^k) for seconds of k decimals, so its millionths are N x 10^6 / (3600 x 10^k).
+// For k <= 2 that fraction has the denominator 9 (over ten thousand, one hundred or ten), so it
+// is never a half: it lies at least 1/18 of a millionth from one, far more than the doubles of
+// the general way can err (about 10^-9 on values below 10^6). Both ways round to the same
+// millionth, and Cmn_AppendPictureDeg6 would write it the same. Declines (false) any other
+// form, which then goes the general way with all its checks and failures.
+bool StoG_QuickDegrees(std::string& out, bool negative, std::string_view d, std::string_view m, std::string_view s) {
+    std::uint64_t degrees = 0, minutes = 0, whole = 0, fraction = 0;
+    std::size_t decimals = 0;
+    const std::size_t dot = Cmn_FindShort(s, '.');
+    if (dot != std::string_view::npos) {
+        decimals = s.size() - dot - 1;
+        if (decimals > 2 || (decimals > 0 && !StoG_SmallDigits(s.substr(dot + 1), fraction))) return false;
+        s = s.substr(0, dot);
+    }
+    if (!StoG_SmallDigits(d, degrees) || !StoG_SmallDigits(m, minutes) || !StoG_SmallDigits(s, whole)) return false;
+    const std::uint64_t seconds = degrees * 3600 + minutes * 60 + whole;
+    // N x 10^6 / (3600 x 10^k) reduced to N x 2500 / 9, N x 250 / 9, N x 25 / 9, rounded (no half
+    // to break): a division by a constant, which is a multiplication.
+    std::uint64_t millionths = 0;
+    switch (decimals) {
+    case 0: millionths = (seconds * 2500 * 2 + 9) / 18; break;
+    case 1: millionths = ((seconds * 10 + fraction) * 250 * 2 + 9) / 18; break;
+    default: millionths = ((seconds * 100 + fraction) * 25 * 2 + 9) / 18; break;
+    }
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    std::uint64_t rest = millionths % 1000000;
+    for (int i = 0; i < 6; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    *--p = '.';
+    for (std::uint64_t w = millionths / 1000000; w != 0; w /= 10) *--p = static_cast<char>('0' + w % 10);
+    // A value that is not zero rounds to at least 3 millionths here, so zero alone has no sign.
+    if (negative && millionths != 0) *--p = '-';
+    out.append(p, end);
+    return true;
+}
+
+}  // namespace
+
 void StoG_AppendDegrees(std::string& out, std::string_view text) {
     // A leading "-" is the sign of the whole coordinate (a position south or west): the minutes
     // and seconds belong to the same side of zero as the degrees.
@@ -40,6 +94,7 @@ void StoG_AppendDegrees(std::string& out, std::string_view text) {
     if (dot2 == std::string_view::npos) throw Cmn_Fault{Cmn_ErrInvalidArgument};
     std::string_view m = rest.substr(0, dot2);
     std::string_view s = rest.substr(dot2 + 1);  // keeps its own decimal point
+    if (StoG_QuickDegrees(out, negative, d, m, s)) return;
     double dv = 0, mv = 0, sv = 0;
     if (!Cmn_ParseDecimal(d, dv) || !Cmn_ParseDecimal(m, mv) || !Cmn_ParseDecimal(s, sv))
         throw Cmn_Fault{Cmn_ErrTypeMismatch};
@@ -63,15 +118,18 @@ StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
     line = Cmn_TrimSpaces(line);
     if (line.empty()) return StoG_LineKind::Skip;
     if (line.size() < 6 || line[2] != ':' || line[5] != ':') return StoG_LineKind::BadLine;
-    // Fields are taken one by one, so a bad latitude fails before a missing fourth field.
+    // One scan finds the commas of the five fields; the fields are still taken one by one, so a
+    // bad latitude fails before a missing fourth field.
+    constexpr std::size_t kFields = 5;
+    std::size_t comma[kFields];  // comma[i]: the end of field i + 1
+    std::size_t commas = 0;
+    for (std::size_t i = 0; i < line.size() && commas < kFields; ++i)
+        if (line[i] == ',') comma[commas++] = i;
     auto field = [&](std::size_t n) -> std::string_view {
-        std::size_t start = 0;
-        for (std::size_t i = 1; i < n; ++i) {
-            std::size_t hit = line.find(',', start);
-            if (hit == std::string_view::npos) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
-            start = hit + 1;
-        }
-        return line.substr(start, line.find(',', start) - start);
+        if (n > commas + 1) throw Cmn_Fault{Cmn_ErrIndexOutOfRange};
+        const std::size_t start = n == 1 ? 0 : comma[n - 2] + 1;
+        const std::size_t end = n <= commas ? comma[n - 1] : line.size();
+        return line.substr(start, end - start);
     };
     std::string_view time = field(1);
     point.TimeDigits.assign(Cmn_Mid(time, 1, 2));
@@ -87,22 +145,37 @@ StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point) {
     return StoG_LineKind::Point;
 }
 
-void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch) {
+namespace {
+
+// The marker file's line of a point, its time as XML text.
+template <typename Out>
+void StoG_MarkerLineTo(Out& out, const TrackPoint& point, std::string_view time) {
+    out.line("  <marker time=\"", time, "\" lat=\"", point.Lat, "\" lng=\"", point.Lng, "\"/>");
+}
+
+// The time as XML text: as it is when nothing in it needs escaping, else escaped into scratch.
+std::string_view StoG_TimeText(const TrackPoint& point, std::string& scratch) {
+    if (Cmn_PlainText(point.TimeDigits)) return point.TimeDigits;
     Cmn_XmlTextTo(scratch, point.TimeDigits);
-    line.clear();
-    line += "  <marker time=\"";
-    line += scratch;
-    line += "\" lat=\"";
-    line += point.Lat;
-    line += "\" lng=\"";
-    line += point.Lng;
-    line += "\"/>";
+    return scratch;
+}
+
+}  // namespace
+
+void StoG_WriteMarkerLine(Plat_LineWriter& out, const TrackPoint& point, StoG_LineTexts& t) {
+    const std::string_view time = StoG_TimeText(point, t.time);
+    Cmn_WriteLines(out, t.spare, [&](auto& lines) { StoG_MarkerLineTo(lines, point, time); });
 }
 
 std::string StoG_MarkerLine(const TrackPoint& point) {
-    std::string line;
     std::string scratch;
-    StoG_MarkerLine(point, line, scratch);
+    const std::string_view time = StoG_TimeText(point, scratch);
+    Cmn_LineCount count;
+    StoG_MarkerLineTo(count, point, time);
+    std::string line(count.size, '\0');
+    Cmn_LinePut put{line.data()};
+    StoG_MarkerLineTo(put, point, time);
+    line.resize(count.size - 2);  // without its line end
     return line;
 }
 
@@ -308,10 +381,15 @@ StoG_PageOptions StoG_MakePageOptions(std::string key, std::string width, std::s
 }
 
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath, const std::string& readFrom) {
+                  std::string& markerPath, std::string* pagePath, const std::string& readFrom,
+                  StoG_PointListener* listener) {
     const StoG_Paths paths = StoG_MakePaths(importPath, env.clock.now(), env.outputDir);
     markerPath = paths.MarkerPath;
     if (pagePath) *pagePath = paths.PagePath;
+    if (listener) listener->begin(paths.MarkerPath);
+    auto abandonAlongside = [listener] {
+        if (listener) listener->abandon();
+    };
 
     // Marker step: every accepted point goes to the marker file at once; the page needs only
     // the first point, the last point and the count. The old page goes first.
@@ -319,8 +397,7 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
     const bool marked = Cmn_WriteOutput(env, {{paths.MarkerPath}, {paths.PagePath}, Plat_ProgressStep::MarkerFile},
                                         [&](Cmn_Step& s) {
         TrackPoint point;
-        std::string markerLine;
-        std::string scratch;
+        StoG_LineTexts texts;
         std::string_view line;
         s.out().writeLine("<markers>");
         Cmn_Input& in = readFrom.empty() ? s.openInput(importPath) : s.openInput(readFrom, 0, 1, importPath);
@@ -328,15 +405,16 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
             const StoG_LineKind kind = StoG_ParseLine(line, point);
             if (kind == StoG_LineKind::Skip) continue;
             if (kind == StoG_LineKind::BadLine) throw Cmn_Fault{Cmn_ErrRejectedInput};
-            StoG_MarkerLine(point, markerLine, scratch);
-            s.out().writeLine(markerLine);
+            StoG_WriteMarkerLine(s.out(), point, texts);
             StoG_AddToSummary(track, point);
+            if (listener) listener->point(point);
         }
         s.out().writeLine("</markers>");
-    });
+    }, abandonAlongside);
     if (!marked) return false;
     if (track.PointCount == 0) {
         // The marker file stays, holding only its two lines.
+        abandonAlongside();
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation);
         return false;
     }
@@ -347,5 +425,5 @@ bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOp
             Leaflet_WritePage(s.out(), options, track, paths.InputFileName, s.openInput(paths.MarkerPath));
         else
             StoG_WritePage(s.out(), options, track, paths.InputFileName, paths.MarkerFileName);
-    });
+    }, abandonAlongside);
 }

@@ -33,9 +33,14 @@ StoG_LineKind StoG_ParseLine(std::string_view line, TrackPoint& point);
 // "D.MM.SS.ss" -> decimal degrees as "###.000000". Throws Cmn_Fault (5 or 13).
 std::string StoG_DmsToDegrees(std::string_view text);
 void StoG_AppendDegrees(std::string& out, std::string_view text);
-// The marker file's line for one point; the second form fills texts the caller reuses.
+// The marker file's line for one point (without its line end).
 std::string StoG_MarkerLine(const TrackPoint& point);
-void StoG_MarkerLine(const TrackPoint& point, std::string& line, std::string& scratch);
+// The same line, built straight in the writer's buffer; `texts` serve from line to line.
+struct StoG_LineTexts {
+    std::string time;   // an escaped time
+    std::string spare;  // a line that does not fit the buffer's rest
+};
+void StoG_WriteMarkerLine(Plat_LineWriter& out, const TrackPoint& point, StoG_LineTexts& texts);
 
 // The marker file's line read back: the time, latitude and longitude as the texts they stand for.
 // False for a line that is no marker line (the opening and closing element); throws Cmn_Fault
@@ -88,11 +93,25 @@ struct StoG_TrackSummary {
     std::uint64_t PointCount = 0;
 };
 
+// Told every point as its line is written to the marker file, so that another file can be
+// written in the same pass (the KML).
+class StoG_PointListener {
+public:
+    virtual ~StoG_PointListener() = default;
+    // The marker file's path, once it is named and before any file is touched.
+    virtual void begin(const std::string& markerPath) = 0;
+    virtual void point(const TrackPoint& point) = 0;
+    // The marker file or the page failed, or there is no point: what was written alongside goes
+    // now, before the box.
+    virtual void abandon() = 0;
+};
+
 // Import text -> marker file and page beside it; markerPath is set before any file is touched.
 // `readFrom`, when given, is the file to read: an import text not yet under importPath, whose
 // name still gives the outputs theirs.
 bool StoG_Convert(Cmn_Env& env, const std::string& importPath, const StoG_PageOptions& options,
-                  std::string& markerPath, std::string* pagePath = nullptr, const std::string& readFrom = {});
+                  std::string& markerPath, std::string* pagePath = nullptr, const std::string& readFrom = {},
+                  StoG_PointListener* listener = nullptr);
 
 // The page, line by line, to an open file. Throws Plat_IoError when a line cannot be written.
 void StoG_WritePage(Plat_LineWriter& page, const StoG_PageOptions& options, const StoG_TrackSummary& track,

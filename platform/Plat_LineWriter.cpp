@@ -9,7 +9,9 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
+// Smaller than the processor's second-level cache (512 KiB here): the kernel copies from a
+// buffer that is still in it about twice as fast as from a larger one.
+constexpr std::size_t kBufferSize = 1 << 18;
 constexpr std::uint64_t kStartToDiskEvery = 8 << 20;
 }
 

@@ -64,7 +64,7 @@ public:
     // Test hook: when set, writing fails with ENOSPC once this many bytes have gone to the file
     // (simulates a full disk on machines where no small file system can be mounted).
     static void setFailAfterBytes(std::int64_t bytes) { failAfter_ = bytes; }
-    // Test hook: the buffer size of writers opened from now on (0: the normal 1 MiB).
+    // Test hook: the buffer size of writers opened from now on (0: the normal 256 KiB).
     static void setBufferSize(std::size_t bytes) { bufferSize_ = bytes; }
 
 private:

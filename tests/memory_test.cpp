@@ -1,6 +1,7 @@
 // Memory that does not grow with the input: every converter, fed a file a hundred times longer,
 // must not hold more heap at its peak. This binary counts every allocation through its own
 // operator new, so it runs apart from the other tests.
+#include "app/Main_Dispatch.h"
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
@@ -141,6 +142,15 @@ const Converter kConverters[] = {
          std::string markerPath;
          const StoG_PageOptions options = StoG_MakePageOptions("", "1200", "900", "7", "1", true, true, "1", "1");
          return StoG_Convert(env, path, options, markerPath);
+     }},
+    // The KML written in the marker file's pass, its line's coordinates in a scratch file.
+    {"marker file, page and KML in one pass", "track.txt", "", ImportLine,
+     [](Cmn_Env& env, const std::string& path) {
+         ConversionRequest r;
+         r.DroppedFiles = {path};
+         r.Mode = ConversionMode::ImportToPage;
+         r.MarkEarth = true;
+         return Main_DispatchDrop(env, r).Completed;
      }},
     {"marker file and Leaflet page", "track.txt", "", ImportLine,
      [](Cmn_Env& env, const std::string& path) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 // The number of the Cmn_Fault a call throws, or 0 when it throws none.
 template <typename F>
@@ -169,6 +171,43 @@ TEST(TrackReading, DegreesMinutesSecondsBecomeDecimalDegrees) {
     const std::string huge = "179" + std::string(306, '0');
     EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees(huge + "." + huge + ".00.00"); }), 13);
     EXPECT_EQ(FaultOf([&] { StoG_DmsToDegrees("-" + huge + ".00.00.00"); }), 0) << "one huge part alone is a number";
+}
+
+TEST(TrackReading, WholeNumberDegreesAgreeWithTheDoubles) {
+    // The usual D.MM.SS.ss is converted in whole numbers; it must give exactly what the sum of
+    // doubles gives, rounded by the picture, for every form it takes (0 to 2 decimals of a second,
+    // minutes and seconds of 60 and more, leading zeros) and beside forms it leaves to the doubles.
+    auto byDoubles = [](int d, int m, const std::string& s, bool south = false) {
+        const double v = d + (m / 60.0 + std::stod(s) / 60 / 60);
+        return Cmn_PictureDeg6(south && v != 0 ? -v : v);
+    };
+    std::uint64_t seed = 12345;
+    auto next = [&](int below) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(below));
+    };
+    const char* forms[] = {"%02d", "%02d.%d", "%02d.%02d", "%d.", "%02d.%03d"};
+    for (int i = 0; i < 200000; ++i) {
+        const int d = i < 100000 ? next(360) : next(999999);
+        const int m = next(i % 7 == 0 ? 999 : 60);
+        const int form = next(5);
+        char s[32];
+        std::snprintf(s, sizeof s, forms[form], next(i % 11 == 0 ? 9999 : 60), next(form == 4 ? 1000 : form == 2 ? 100 : 10));
+        const std::string text = std::to_string(d) + "." + (m < 10 ? "0" : "") + std::to_string(m) + "." + s;
+        ASSERT_EQ(StoG_DmsToDegrees(text), byDoubles(d, m, s)) << text;
+        ASSERT_EQ(StoG_DmsToDegrees("-" + text), byDoubles(d, m, s, true)) << "-" << text;
+    }
+    EXPECT_EQ(StoG_DmsToDegrees("-0.00.00.00"), ".000000");
+    // The ten thousandths of a minute of a GPS log, as mode 1 writes them: the hundredths of a
+    // second come near a half of a millionth of a degree, but never on one.
+    for (int d : {0, 35, 139, 179})
+        for (int hundredths = 0; hundredths < 6000; ++hundredths)
+            for (int m : {0, 41, 59}) {
+                char s[16];
+                std::snprintf(s, sizeof s, "%02d.%02d", hundredths / 100, hundredths % 100);
+                const std::string text = std::to_string(d) + "." + std::to_string(m) + "." + s;
+                ASSERT_EQ(StoG_DmsToDegrees(text), byDoubles(d, m, s)) << text;
+            }
 }
 
 TEST(TrackReading, LineFormAndFields) {
