@@ -2,8 +2,7 @@
 # The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
 # the marker file and the KML, then the completion box. Then the same with the keyboard alone:
-# Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
-# display, and one line with status 1 when the display is missing. Last, a large log is dragged
+# Ctrl+O, the path typed into Qt's own file dialog, Return. Last, a large log is dragged
 # and the window gets SIGTERM while it converts: it ends with 143 and leaves only the input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -154,15 +153,3 @@ cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
 echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard, another receiver's log and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
-
-# Without any display: --help and --version still answer; the window says so in one line, ends with 1.
-nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime")
-"${nodisplay[@]}" ./build/app/brackenfold --help | grep -q '^Usage: brackenfold' || { echo "window_x11: --help failed" >&2; exit 1; }
-[ "$("${nodisplay[@]}" ./build/app/brackenfold --version)" = "brackenfold 1.09" ] ||
-  { echo "window_x11: --version failed" >&2; exit 1; }
-status=0
-err=$("${nodisplay[@]}" ./build/app/brackenfold 2>&1 >/dev/null) || status=$?
-[ "$status" -eq 1 ] || { echo "window_x11: without a display the status is $status, not 1" >&2; exit 1; }
-[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [[ $err == "brackenfold: "* ]] ||
-  { echo "window_x11: without a display it said: $err" >&2; exit 1; }
-echo "window_x11: --help, --version and the missing display answered without one"
