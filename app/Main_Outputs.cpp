@@ -2,6 +2,7 @@
 
 #include "convert/StoMI_ImportText.h"
 #include "output/Bas_GoogleEarth.h"
+#include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
 
 std::vector<std::string> Main_OutputPaths(ConversionMode mode, const std::string& inputPath, const Plat_DateTime& now,
@@ -19,5 +20,7 @@ std::vector<std::string> Main_OutputPaths(ConversionMode mode, const std::string
     out.push_back(page.PagePath);
     out.push_back(page.MarkerPath);
     out.push_back(GoogleEarth_KmlPath(page.MarkerPath));
+    // Written only when asked for, but a file of that name may be replaced all the same.
+    out.push_back(Gpx_Path(page.MarkerPath));
     return out;
 }

@@ -3,6 +3,7 @@
 #include "common/Cmn_Texts.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -59,10 +60,10 @@ bool Nmea_CoordinateOk(std::string_view c, int maxDegrees) {
     return true;
 }
 
-// The checksum after "*": Fix when it is absent or right, otherwise why the line is passed over.
-Nmea_LineKind Nmea_CheckChecksum(std::string_view line) {
+// The checksum after "*": nothing when it is absent or right, otherwise why the line is passed over.
+std::optional<Nmea_LineKind> Nmea_ChecksumFault(std::string_view line) {
     const std::size_t star = line.find('*');
-    if (star == std::string_view::npos) return Nmea_LineKind::Fix;
+    if (star == std::string_view::npos) return std::nullopt;
     std::string_view given = line.substr(star + 1);
     while (!given.empty() && (given.back() == ' ' || given.back() == '\t')) given.remove_suffix(1);
     if (given.size() < 2) {
@@ -75,7 +76,8 @@ Nmea_LineKind Nmea_CheckChecksum(std::string_view line) {
     if (given.size() != 2 || hi < 0 || lo < 0) return Nmea_LineKind::Checksum;
     unsigned sum = 0;
     for (char c : line.substr(1, star - 1)) sum ^= static_cast<unsigned char>(c);
-    return sum == static_cast<unsigned>(hi * 16 + lo) ? Nmea_LineKind::Fix : Nmea_LineKind::Checksum;
+    if (sum == static_cast<unsigned>(hi * 16 + lo)) return std::nullopt;
+    return Nmea_LineKind::Checksum;
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ bool Nmea_IsCs1kHeader(std::string_view line) {
 Nmea_LineKind Nmea_ClassifyLine(std::string_view line, Nmea_Fix& fix) {
     if (Nmea_Blank(line)) return Nmea_LineKind::Blank;
     if (!Nmea_IsGga(line)) return Nmea_LineKind::Other;
-    if (Nmea_LineKind sum = Nmea_CheckChecksum(line); sum != Nmea_LineKind::Fix) return sum;
+    if (const std::optional<Nmea_LineKind> fault = Nmea_ChecksumFault(line)) return *fault;
 
     // The first 15 fields; the last of them carries the checksum, which is not needed here.
     std::array<std::string_view, kGgaFields> f{};

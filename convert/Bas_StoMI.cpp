@@ -301,7 +301,11 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
                               std::string* passedOver, Plat_OutputFile* hold) {
     outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
     Nmea_LogReader reader;
-    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, hold}, [&](Cmn_Step& s) {
+    // Held until the whole log is read: a log without a single usable line is no product, and
+    // its empty output must never take the name, where a product of another conversion may stand.
+    Plat_OutputFile own;
+    Plat_OutputFile& product = hold ? *hold : own;
+    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, &product}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         ImportRecord record;
         std::string line;
@@ -319,12 +323,17 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
     });
     if (!written) return false;
     if (reader.taken() == 0) {
-        // The empty output is no product: it goes before the user reads why (a held one never
-        // took its name, where a product of another conversion may stand).
-        if (hold) hold->discard();
-        else Cmn_DeleteFile(outputPath);
+        product.discard();
         Cmn_ShowMessage(env, Cmn_MsgNoData, Plat_BoxExclamation, Nmea_PassedOverLine(reader.passedOver()));
         return false;
+    }
+    if (!hold) {
+        try {
+            own.publish();
+        } catch (const Plat_IoError& e) {
+            Cmn_ReportFailure(env, Cmn_FromIoError(e));
+            return false;
+        }
     }
     if (passedOver) *passedOver = Nmea_PassedOverLine(reader.passedOver());
     return true;

@@ -3,6 +3,8 @@
 #include "common/Cmn_Config.h"
 #include "common/Cmn_Text.h"
 
+#include <algorithm>
+
 namespace {
 
 // A number for the script: only a plain decimal goes in as it is.

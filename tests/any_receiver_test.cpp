@@ -136,6 +136,31 @@ TEST(AnyReceiverLog, EachRuleOnASmallLog) {
     }
 }
 
+// A log without data is no product: the import text of an earlier drop of the same second,
+// under the same name, stays as it was.
+TEST(AnyReceiverLog, NoDataLeavesAProductOfTheSameNameAlone) {
+    ScratchDir dir;
+    const std::string input = dir.write("a.log", kHeader + kWorked);
+    RecordingSink sink;
+    FixedClock clock;
+    Cmn_Env env{sink, clock};
+    ConversionRequest r;
+    r.DroppedFiles = {input};
+    r.AnyNmea = true;
+    ASSERT_TRUE(Main_DispatchDrop(env, r).Completed);
+    const std::string product = dir.file("20090715015709_a.log.txt");
+    ASSERT_EQ(ReadFile(product), Lines({kWorkedLine}));
+
+    dir.write("a.log", kNoFix);
+    EXPECT_FALSE(Main_DispatchDrop(env, r).Completed);
+    ASSERT_EQ(sink.boxes.size(), 2u);
+    EXPECT_EQ(sink.boxes[1].text, Cmn_MsgNoData);
+    EXPECT_EQ(ReadFile(product), Lines({kWorkedLine}));
+    std::set<std::string> left;
+    for (const auto& [name, bytes] : dir.files()) left.insert(name);
+    EXPECT_EQ(left, (std::set<std::string>{"a.log", "20090715015709_a.log.txt"})) << "a temporary file stayed";
+}
+
 TEST(AnyReceiverLog, WithoutTheOptionTheGpsCs1kReadingStaysAsItIs) {
     // The same logs, read as GPS-CS1K logs: $GNGGA is another sentence, a missing header is a
     // rejected input, a line without a position fails, and mode 0 keeps its empty file.

@@ -46,6 +46,8 @@ TEST(CliBatchWaits, FilesThatCouldTouchTheSameFileWaitForEachOther) {
         {"an output that an earlier file reads", ConversionMode::ImportToPage, {p + "20090715015709_x.htm", p + "x.txt"}, {{}, {0}}},
         {"a name that only looks like an output", ConversionMode::ImportToPage, {p + "x.txt", p + "2009071501570x.htm", p + "20090715015709x.htm"},
          {{}, {}, {}}},
+        {"a GPX file that an earlier file may write", ConversionMode::ImportToPage,
+         {p + "x.txt", p + "20090715015709_x.gpx"}, {{}, {0}}},
         {"a page of mode 1 read by a later file", ConversionMode::GpsToPage,
          {p + "a.log", p + "20090715015709_20090715015709_a.log.htm"}, {{}, {0}}},
         {"readers run at once; the next writer waits for them all", ConversionMode::ImportToPage,

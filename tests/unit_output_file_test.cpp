@@ -182,21 +182,22 @@ int InChild(mode_t mask, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The finished file gets the mode any new file of the user gets, whatever umask is set.
+// The finished file gets the mode any new file of the user gets, whatever umask is set. The
+// umask is read once a process, so each one is tried in a program of its own.
 TEST(OutputFile, FinishedFileHasTheModeOfANewFile) {
-    ScratchDir dir;
     for (mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
-        const std::string final = dir.file("m" + std::to_string(mask) + ".txt");
-        int rc = InChild(mask, [&] {
-            Plat_LineWriter out(final);
-            out.writeLine("x");
-            out.close();
-            return 0;
-        });
-        ASSERT_EQ(rc, 0);
+        ScratchDir dir;
+        dir.write("a.log", "@Sonygps/ver1.0/wgs-84\r\n$GPGGA,053012,3541.2345,N,13945.1234,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n");
+        char umaskText[8];
+        std::snprintf(umaskText, sizeof umaskText, "%03o", static_cast<unsigned>(mask));
+        const std::string cmd = "cd '" + dir.path.string() + "' && umask " + umaskText +
+                                " && env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent '"
+                                BRACKENFOLD_CLI_PATH "' a.log >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         struct stat st {};
-        ASSERT_EQ(::stat(final.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "umask " << mask;
+        const std::string out = dir.file("20090715015709_a.log.txt");
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "umask " << umaskText;
     }
 }
 

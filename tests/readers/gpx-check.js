@@ -12,31 +12,10 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawnSync } = require('child_process');
+const { findCases, caseFiles, runTool } = require('./support');
 
-function findCases(root, out) {
-  const entries = fs.readdirSync(root, { withFileTypes: true });
-  if (entries.some((e) => e.isFile() && e.name === 'args')) out.push(root);
-  for (const e of entries) if (e.isDirectory()) findCases(path.join(root, e.name), out);
-  return out;
-}
 
-function gpxFiles(dir) {
-  const found = [];
-  for (const d of [dir, path.join(dir, 'expected')]) {
-    if (!fs.existsSync(d)) continue;
-    for (const f of fs.readdirSync(d, { encoding: 'buffer' })) {
-      if (f.toString('latin1').endsWith('.gpx')) found.push(Buffer.concat([Buffer.from(d + '/'), f]));
-    }
-  }
-  return found;
-}
 
-function run(cmd, args) {
-  const r = spawnSync(cmd, args, { encoding: 'utf8' });
-  if (r.error) throw r.error;
-  return r;
-}
 
 // The marker file's points: positions as written, times as the texts they stand for.
 function readMarkers(file) {
@@ -74,7 +53,7 @@ function checkGpx(gpxBytes, scratch) {
     gpx = path.join(scratch, 'copy.gpx');
     fs.copyFileSync(gpxBytes, gpx);
   }
-  const wf = run('xmllint', ['--noout', '--nonet', gpx]);
+  const wf = runTool('xmllint', ['--noout', '--nonet', gpx]);
   if (wf.status !== 0) problems.push(`xmllint: not well-formed XML\n${wf.stderr.trim()}`);
   const head = fs.readFileSync(gpx, 'utf8').split('\r\n')[1] || '';
   if (!/^<gpx version="1\.1" creator="Brackenfold" xmlns="http:\/\/www\.topografix\.com\/GPX\/1\/1">$/.test(head)) {
@@ -88,7 +67,7 @@ function checkGpx(gpxBytes, scratch) {
   const want = markers.map((m) => `${decimal(m.lat)},${decimal(m.lng)}`);
 
   // gpsbabel: tracks only; its CSV gives latitude, longitude and the point's name.
-  const b = run('gpsbabel', ['-t', '-i', 'gpx', '-f', gpx, '-o', 'unicsv', '-F', '-']);
+  const b = runTool('gpsbabel', ['-t', '-i', 'gpx', '-f', gpx, '-o', 'unicsv', '-F', '-']);
   if (b.status !== 0 || b.stderr.trim() !== '') {
     problems.push(`gpsbabel -t -i gpx (exit ${b.status}): ${b.stderr.trim()}`);
   } else {
@@ -103,7 +82,7 @@ function checkGpx(gpxBytes, scratch) {
   }
 
   // GDAL: the track points layer, one feature a point with its name and its geometry.
-  const o = run('ogrinfo', ['-ro', '-q', gpx, 'track_points']);
+  const o = runTool('ogrinfo', ['-ro', '-q', gpx, 'track_points']);
   if (o.status !== 0) {
     problems.push(`ogrinfo (exit ${o.status}): ${o.stderr.trim()}`);
   } else {
@@ -120,7 +99,7 @@ function checkGpx(gpxBytes, scratch) {
     const wantNames = markers.map((m) => clock(m.time));
     if (markers.every((m) => /^\d{6}$/.test(m.time))) compare(problems, 'ogrinfo (names)', names, wantNames);
   }
-  const t = run('ogrinfo', ['-ro', '-q', gpx, 'tracks']);
+  const t = runTool('ogrinfo', ['-ro', '-q', gpx, 'tracks']);
   const tracks = (t.stdout.match(/^OGRFeature\(tracks\)/gm) || []).length;
   const segments = (t.stdout.match(/MULTILINESTRING \(\(/g) || []).length;
   if (tracks !== 1 || segments !== 1 || /\),\(/.test(t.stdout)) problems.push(`ogrinfo finds ${tracks} tracks, want one of one segment`);
@@ -137,7 +116,7 @@ function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brackenfold-gpx-'));
   for (const root of roots) {
     for (const dir of findCases(path.resolve(root), [])) {
-      for (const gpx of gpxFiles(dir)) {
+      for (const gpx of caseFiles(dir, '.gpx')) {
         checked = true;
         const problems = checkGpx(gpx, scratch);
         const shown = path.relative(process.cwd(), gpx.toString());

@@ -13,33 +13,11 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawnSync } = require('child_process');
 const support = require('./support');
+const { findCases, caseFiles, runTool } = support;
 
-function findCases(root, out) {
-  const entries = fs.readdirSync(root, { withFileTypes: true });
-  if (entries.some((e) => e.isFile() && e.name === 'args')) out.push(root);
-  for (const e of entries) if (e.isDirectory()) findCases(path.join(root, e.name), out);
-  return out;
-}
 
-// KML files as byte paths: a name from a Windows disk need not be UTF-8.
-function kmlFiles(dir) {
-  const found = [];
-  for (const d of [dir, path.join(dir, 'expected')]) {
-    if (!fs.existsSync(d)) continue;
-    for (const f of fs.readdirSync(d, { encoding: 'buffer' })) {
-      if (f.toString('latin1').endsWith('.kml')) found.push(Buffer.concat([Buffer.from(d + '/'), f]));
-    }
-  }
-  return found;
-}
 
-function run(cmd, args) {
-  const r = spawnSync(cmd, args, { encoding: 'utf8' });
-  if (r.error) throw r.error;
-  return r;
-}
 
 // gpsbabel's unicsv output as [{lat, lng}] texts, header line first.
 function readUnicsv(text) {
@@ -67,7 +45,7 @@ function checkKml(kmlBytes, marks, line, scratch) {
     kml = path.join(scratch, 'copy.kml');
     fs.copyFileSync(kmlBytes, kml);
   }
-  const wf = run('xmllint', ['--noout', '--nonet', kml]);
+  const wf = runTool('xmllint', ['--noout', '--nonet', kml]);
   if (wf.status !== 0) problems.push(`xmllint: not well-formed XML\n${wf.stderr.trim()}`);
 
   const markerFile = Buffer.concat([kmlBytes.subarray(0, kmlBytes.length - 3), Buffer.from('xml')]);
@@ -77,7 +55,7 @@ function checkKml(kmlBytes, marks, line, scratch) {
 
   // -w: waypoints only (the placemarks of the marks); -t: tracks only (the line).
   for (const [flag, what, expected] of [['-w', 'waypoints', marks ? want : []], ['-t', 'track points', line ? want : []]]) {
-    const r = run('gpsbabel', [flag, '-i', 'kml', '-f', kml, '-o', 'unicsv', '-F', '-']);
+    const r = runTool('gpsbabel', [flag, '-i', 'kml', '-f', kml, '-o', 'unicsv', '-F', '-']);
     if (r.status !== 0 || r.stderr.trim() !== '') {
       problems.push(`gpsbabel ${flag} -i kml (exit ${r.status}): ${r.stderr.trim()}`);
       continue;
@@ -111,7 +89,7 @@ function main() {
       const args = fs.readFileSync(path.join(dir, 'args'), 'utf8').split('\n');
       const marks = !args.includes('--line-only');
       const line = !args.includes('--marks-only');
-      for (const kml of kmlFiles(dir)) {
+      for (const kml of caseFiles(dir, '.kml')) {
         checked = true;
         const problems = checkKml(kml, marks, line, scratch);
         const shown = path.relative(process.cwd(), kml.toString());

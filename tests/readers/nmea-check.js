@@ -10,17 +10,12 @@ const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const support = require('./support');
+const { findCases } = support;
 
 // Half a hundredth of a second of arc is 1.4e-6 degrees; the six decimals of the marker file
 // and of gpsbabel's output add 5e-7 each.
 const TOLERANCE = 2.8e-6;
 
-function findCases(root, out) {
-  const entries = fs.readdirSync(root, { withFileTypes: true });
-  if (entries.some((e) => e.isFile() && e.name === 'args')) out.push(root);
-  for (const e of entries) if (e.isDirectory()) findCases(path.join(root, e.name), out);
-  return out;
-}
 
 // "-33.26.40.23" -> -33.444508...: a leading "-" signs the whole coordinate.
 function dmsDegrees(text) {

@@ -166,7 +166,37 @@ function byteString(p) {
   return Buffer.from(p).toString('latin1');
 }
 
+// The reference cases below root: every folder with an "args" file (the command line of its
+// conversion, one argument a line).
+function findCases(root, out = []) {
+  const entries = fs.readdirSync(root, { withFileTypes: true });
+  if (entries.some((e) => e.isFile() && e.name === 'args')) out.push(root);
+  for (const e of entries) if (e.isDirectory()) findCases(path.join(root, e.name), out);
+  return out;
+}
+
+// A case's files of one extension, beside its "args" or in its expected/ folder, as byte paths:
+// a name from a Windows disk need not be UTF-8.
+function caseFiles(dir, extension) {
+  const found = [];
+  for (const d of [dir, path.join(dir, 'expected')]) {
+    if (!fs.existsSync(d)) continue;
+    for (const f of fs.readdirSync(d, { encoding: 'buffer' })) {
+      if (f.toString('latin1').endsWith(extension)) found.push(Buffer.concat([Buffer.from(d + '/'), f]));
+    }
+  }
+  return found;
+}
+
+// A reader run to its end, its output as text.
+function runTool(cmd, args) {
+  const r = spawnSync(cmd, args, { encoding: 'utf8' });
+  if (r.error) throw r.error;
+  return r;
+}
+
 module.exports = {
+  findCases, caseFiles, runTool,
   REPO_DIR, READERS_DIR, FIXED_EPOCH, findOnPath, defaultCli, runCli, readMarkers, startServer,
   launchChromium, routeRequests, isMapsLoader, urlPath, pathBytes, byteString,
 };

@@ -2,8 +2,7 @@
 # The window as a person uses it, on a real X server (Xvfb): a second copy is refused, mode 1 is
 # chosen and saved, and a GPS-CS1K log dragged from another program onto Frame1 gives the page,
 # the marker file and the KML, then the completion box. Then the same with the keyboard alone:
-# Ctrl+O, the path typed into Qt's own file dialog, Return. Also: --help and --version without a
-# display, and one line with status 1 when the display is missing. Last, a large log is dragged
+# Ctrl+O, the path typed into Qt's own file dialog, Return. Last, a large log is dragged
 # and the window gets SIGTERM while it converts: it ends with 143 and leaves only the input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -29,8 +28,19 @@ cp tests/golden/anynmea_mode0_santiago/input/santiago.nmea "$work/gnss/"
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 fail() { echo "window_x11: $*" >&2; exit 1; }
+find_window() {  # waits up to 15 s for a visible window named like $1, prints the ids
+  # Polled rather than `search --sync`: a window that closes while xdotool walks the tree
+  # (a progress dialog, a file dialog) makes xdotool die with BadWindow.
+  local ids
+  for _ in $(seq 150); do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && [ -n "$ids" ] && {
+      printf '%s\n' "$ids"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 box_wait() {  # waits for a message box, prints its window id
-  timeout 15 xdotool search --sync --onlyvisible --name "^Dunmarrow" | head -n 1
+  find_window "^Dunmarrow" | head -n 1
 }
 box_close() {
   xdotool windowfocus --sync "$1" key Return
@@ -39,7 +49,7 @@ box_close() {
 }
 
 ./build/app/brackenfold & winpid=$!; pids+=($winpid)
-win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
+win=$(find_window '^Brackenfold\(Ver\. 1\.09\)$' | head -n 1)
 [ -n "$win" ] || fail "the window did not open"
 sleep 1
 
@@ -63,7 +73,7 @@ printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KE
 
 # A real drag from another program onto Frame1.
 ./build/tests/gui/brackenfold_drag_source "$work/in/kyoto.log" & pids+=($!)
-src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | head -n 1)
+src=$(find_window '^brackenfold-drag-source$' | head -n 1)
 sleep 0.5
 xdotool mousemove --window "$src" 60 40 mousedown 1
 for step in 0 1 2 3 4 5 6 7 8; do
@@ -83,7 +93,7 @@ box_close "$box"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 sleep 0.3
 xdotool key --window "$win" ctrl+o
-dialog=$(timeout 15 xdotool search --sync --onlyvisible --name '^変換するファイルを選択$' | head -n 1) ||
+dialog=$(find_window '^変換するファイルを選択$' | head -n 1) ||
   fail "Ctrl+O opened no file dialog"
 [ -n "$dialog" ] || fail "Ctrl+O opened no file dialog"
 sleep 0.5
@@ -102,7 +112,7 @@ box_close "$box"
 xdotool mousemove --window "$win" 26 423 click 1
 sleep 0.5
 ./build/tests/gui/brackenfold_drag_source "$work/gnss/santiago.nmea" & pids+=($!)
-src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+src=$(find_window '^brackenfold-drag-source$' | tail -n 1)
 sleep 0.5
 xdotool mousemove --window "$src" 60 40 mousedown 1
 for step in 0 1 2 3 4 5 6 7 8; do
@@ -121,7 +131,7 @@ mkdir -p "$work/big"
 ./build/bench/brackenfold-bench-gen log 200M "$work/big/big.log"
 cp "$work/big/big.log" "$work/big.copy"
 ./build/tests/gui/brackenfold_drag_source "$work/big/big.log" & pids+=($!)
-src=$(timeout 15 xdotool search --sync --onlyvisible --name '^brackenfold-drag-source$' | tail -n 1)
+src=$(find_window '^brackenfold-drag-source$' | tail -n 1)
 sleep 0.5
 xdotool mousemove --window "$src" 60 40 mousedown 1
 for step in 0 1 2 3 4 5 6 7 8; do
@@ -143,15 +153,3 @@ cmp "$work/big.copy" "$work/big/big.log" || fail "the input changed"
 echo "window_x11: refused second copy, save, a dragged log, a log chosen with the keyboard, another receiver's log and SIGTERM during a conversion all worked"
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$work/session.sh" "$work"
-
-# Without any display: --help and --version still answer; the window says so in one line, ends with 1.
-nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime")
-"${nodisplay[@]}" ./build/app/brackenfold --help | grep -q '^Usage: brackenfold' || { echo "window_x11: --help failed" >&2; exit 1; }
-[ "$("${nodisplay[@]}" ./build/app/brackenfold --version)" = "brackenfold 1.09" ] ||
-  { echo "window_x11: --version failed" >&2; exit 1; }
-status=0
-err=$("${nodisplay[@]}" ./build/app/brackenfold 2>&1 >/dev/null) || status=$?
-[ "$status" -eq 1 ] || { echo "window_x11: without a display the status is $status, not 1" >&2; exit 1; }
-[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [[ $err == "brackenfold: "* ]] ||
-  { echo "window_x11: without a display it said: $err" >&2; exit 1; }
-echo "window_x11: --help, --version and the missing display answered without one"

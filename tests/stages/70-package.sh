@@ -96,5 +96,7 @@ appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli vali
 size=$(file -b "$src/docs/window.png" | grep -o '[0-9]* x [0-9]*')
 grep -q "width=\"${size% x *}\" height=\"${size#* x }\"" "$metainfo" ||
   fail "the screenshot in $metainfo is not $size as docs/window.png"
-[ -x /usr/bin/brackenfold ] || fail "no /usr/bin/brackenfold"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY brackenfold --version)" = "brackenfold $version" ] ||
+  fail "the installed brackenfold does not answer --version without a display"
 echo "package: built, lintian-clean, installed, converted the samples, man pages and metadata found"
