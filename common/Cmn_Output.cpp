@@ -3,9 +3,9 @@
 // No old file is deleted first: the rename at the end replaces it, and until then the old file
 // stays readable. A finished output of the same name (another conversion of the same input in
 // the same second) is then never taken away from under a step that still reads it.
-void Cmn_OutputFile::open(const std::string& path) {
+void Cmn_OutputFile::open(const std::string& path, bool transient) {
     path_ = path;
-    writer_.emplace(path_);
+    writer_.emplace(path_, transient);
 }
 
 Plat_OutputFile Cmn_OutputFile::finish() { return writer_->finishUnpublished(); }
@@ -79,7 +79,11 @@ Cmn_Failure Cmn_Step::failureOf(const Plat_IoError& error) const {
 
 void Cmn_Step::openOutputs() {
     for (const std::string& name : plan_.clearFirst) Cmn_DeleteFile(name);
-    for (const std::string& name : plan_.outputs) files_.emplace_back().open(name);
+    // A held output is an intermediate file: synced only if it is ever put under its name.
+    for (const std::string& name : plan_.outputs) {
+        const bool held = plan_.hold && files_.empty();
+        files_.emplace_back().open(name, held);
+    }
 }
 
 // Every output is finished (synced) before the first is put under its name; when a name cannot

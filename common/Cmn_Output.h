@@ -87,8 +87,8 @@ class Cmn_OutputFile {
 public:
     // Creates the hidden temporary file for the name; what stands at the name stays until
     // commit. Throws Plat_IoError when it cannot be created (a folder at the name, a folder
-    // that may not be written).
-    void open(const std::string& path);
+    // that may not be written). `transient`: an intermediate file (Plat_LineWriter).
+    void open(const std::string& path, bool transient = false);
     Plat_LineWriter& lines() { return *writer_; }
     const std::string& path() const { return path_; }
     // Writes out what is buffered and syncs; the finished file, still hidden, is handed over to

@@ -15,8 +15,8 @@ constexpr std::size_t kBufferSize = 1 << 18;
 constexpr std::uint64_t kStartToDiskEvery = 8 << 20;
 }
 
-Plat_LineWriter::Plat_LineWriter(const std::string& path)
-    : path_(path), file_(path), fd_(file_.fd()), buf_(bufferSize_ ? bufferSize_ : kBufferSize) {}
+Plat_LineWriter::Plat_LineWriter(const std::string& path, bool transient)
+    : path_(path), file_(path), fd_(file_.fd()), buf_(bufferSize_ ? bufferSize_ : kBufferSize), transient_(transient) {}
 
 Plat_LineWriter::~Plat_LineWriter() { abandon(); }
 
@@ -54,8 +54,8 @@ void Plat_LineWriter::flush() {
     used_ = 0;
     // The file is synced once, when it is complete; starting the disk on what is written so far
     // lets that sync find little left to do, while the conversion goes on meanwhile. Failures
-    // show at the sync.
-    if (written_ - startedToDisk_ >= kStartToDiskEvery) {
+    // show at the sync. A transient file is mostly gone before the disk would see it.
+    if (!transient_ && written_ - startedToDisk_ >= kStartToDiskEvery) {
         (void)::sync_file_range(fd_, static_cast<off_t>(startedToDisk_), static_cast<off_t>(written_ - startedToDisk_),
                                 SYNC_FILE_RANGE_WRITE);
         startedToDisk_ = written_;
@@ -79,7 +79,9 @@ Plat_OutputFile Plat_LineWriter::finishUnpublished() {
     try {
         flush();
         fd_ = -1;
-        file_.finish();
+        // A transient file stays open, unsynced: most are removed unread by the disk, and the
+        // publish of one that is kept syncs it before its rename.
+        if (!transient_) file_.finish();
     } catch (...) {
         abandon();
         throw;

@@ -14,7 +14,9 @@
 class Plat_LineWriter {
 public:
     // Creates the temporary file for `path`; throws Plat_IoError when it cannot (Plat_OutputFile).
-    explicit Plat_LineWriter(const std::string& path);
+    // `transient`: a file that is read back and then, as a rule, removed (an intermediate file):
+    // it is not sent to the disk on the way, and finishUnpublished leaves its sync to a publish.
+    explicit Plat_LineWriter(const std::string& path, bool transient = false);
     ~Plat_LineWriter();  // removes the temporary file unless it was closed or handed over
     Plat_LineWriter(const Plat_LineWriter&) = delete;
     Plat_LineWriter& operator=(const Plat_LineWriter&) = delete;
@@ -52,7 +54,7 @@ public:
     // not be written or the name cannot be replaced (the temporary file is then gone).
     void close();
     // Flushes and syncs, but leaves the file under its temporary name: the caller decides later
-    // whether it is published or discarded. Throws as close() does.
+    // whether it is published (synced then, when transient) or discarded. Throws as close() does.
     Plat_OutputFile finishUnpublished();
     // Closes without reporting and removes the temporary file, for the clean-up after a failure.
     void abandon();
@@ -78,6 +80,7 @@ private:
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     std::uint64_t startedToDisk_ = 0;  // bytes the disk was told to write out already
+    bool transient_ = false;
     static inline std::int64_t failAfter_ = -1;
     static inline std::size_t bufferSize_ = 0;
 };
