@@ -148,4 +148,80 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
 INSTANTIATE_TEST_SUITE_P(Modes, FsyncOrder, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& p) { return "mode" + std::to_string(p.param); });
 
+// The import text that mode 1 writes on the way is read back and, as a rule, removed: it never
+// goes to the disk then. When a later step fails (here a folder stands at the KML's name) it is
+// kept under its name, and then like every output it is synced once before its rename.
+TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    ScratchDir dir;
+    const fs::path work = dir.path / "work";
+    fs::create_directories(work);
+    const std::string input = dir.write("work/a.log", LogOf(20000));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string trace = dir.file("trace.txt");
+    auto run = [&] {
+        const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
+                                asanOptions + "' strace -y -o '" + trace +
+                                "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat -e signal=none '"
+                                BRACKENFOLD_CLI_PATH "' --mode 1 '" + input + "' >/dev/null 2>&1";
+        return std::system(cmd.c_str());
+    };
+    // The hidden name the import text is written under: ".<its name>.<random>".
+    auto isIntermediate = [](const std::string& path) {
+        const std::string name = fs::path(path).filename().string();
+        return name.front() == '.' && name.find("_a.log.txt.") != std::string::npos;
+    };
+    struct Seen {
+        int syncs = 0;            // syncs of the intermediate
+        bool renamed = false;     // put under its name
+        bool renamedAfterSync = false;
+    };
+    auto read = [&] {
+        Seen seen;
+        std::istringstream lines(ReadFile(trace));
+        std::string path, from, to;
+        for (std::string line; std::getline(lines, line);) {
+            if (SyncLine(line, path) && isIntermediate(path)) ++seen.syncs;
+            else if (RenameLine(line, from, to) && isIntermediate(from)) {
+                seen.renamed = true;
+                seen.renamedAfterSync = seen.syncs == 1;
+            }
+        }
+        return seen;
+    };
+
+    int raw = run();
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    Seen seen = read();
+    EXPECT_EQ(seen.syncs, 0) << "the import text of a complete conversion was synced";
+    EXPECT_FALSE(seen.renamed);
+    std::string kml, importText;
+    for (const auto& e : fs::directory_iterator(work)) {
+        if (e.path().extension() == ".kml") kml = e.path().string();
+        if (e.path() != fs::path(input)) fs::remove(e.path());
+    }
+    ASSERT_FALSE(kml.empty());
+
+    fs::create_directory(kml);  // the KML cannot take its name: the conversion fails in its step
+    raw = run();
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    seen = read();
+    EXPECT_TRUE(seen.renamed) << "the import text was not kept under its name";
+    EXPECT_TRUE(seen.renamedAfterSync) << "kept without being synced once before its rename (" << seen.syncs << " syncs)";
+    for (const auto& e : fs::directory_iterator(work))
+        if (e.path().extension() == ".txt") importText = e.path().string();
+    ASSERT_FALSE(importText.empty());
+    // Whole: the import text that mode 0 makes of the same log.
+    const fs::path other = dir.path / "other";
+    fs::create_directories(other);
+    const std::string copy = dir.write("other/a.log", LogOf(20000));
+    raw = std::system(("env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent '" BRACKENFOLD_CLI_PATH
+                       "' --mode 0 '" + copy + "' >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const std::string product = (other / fs::path(importText).filename()).string();
+    ASSERT_TRUE(fs::exists(product));
+    EXPECT_EQ(ReadFile(importText), ReadFile(product));
+}
+
 }  // namespace
