@@ -79,10 +79,9 @@ Cmn_Failure Cmn_Step::failureOf(const Plat_IoError& error) const {
 
 void Cmn_Step::openOutputs() {
     for (const std::string& name : plan_.clearFirst) Cmn_DeleteFile(name);
-    // A held output is an intermediate file: synced only if it is ever put under its name.
     for (const std::string& name : plan_.outputs) {
-        const bool held = plan_.hold && files_.empty();
-        files_.emplace_back().open(name, held);
+        const bool transient = plan_.hold && plan_.transient && files_.empty();
+        files_.emplace_back().open(name, transient);
     }
 }
 

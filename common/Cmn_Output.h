@@ -37,6 +37,9 @@ struct Cmn_OutputPlan {
     // When set, outputs[0] is finished but not put under its name: it is handed over here,
     // hidden, for the caller to publish or discard later (an intermediate file).
     Plat_OutputFile* hold = nullptr;
+    // With hold: the held file is read back and then, as a rule, removed. It is not sent to
+    // the disk on the way, and is synced only when it is put under its name.
+    bool transient = false;
 };
 
 // A block of lines built straight in a writer's buffer, written by a function of a line target:

@@ -305,7 +305,9 @@ bool StoMI_ConvertAnyReceiver(Cmn_Env& env, const std::string& inputPath, std::s
     // its empty output must never take the name, where a product of another conversion may stand.
     Plat_OutputFile own;
     Plat_OutputFile& product = hold ? *hold : own;
-    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, &product}, [&](Cmn_Step& s) {
+    // Only a caller's hold is an intermediate file; our own is the product, published below.
+    const bool written = Cmn_WriteOutput(env, {{outputPath}, {}, Plat_ProgressStep::GpsLog, &product, hold != nullptr},
+                                         [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         ImportRecord record;
         std::string line;

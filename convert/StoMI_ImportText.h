@@ -53,7 +53,8 @@ bool StoMI_WriteImportText(Cmn_Env& env, const std::string& inputPath, std::stri
                            Plat_ProgressStep step, IsHeader isHeader, ConvertLine convertLine,
                            Plat_OutputFile* hold = nullptr) {
     outputPath = StoMI_OutputPath(inputPath, env.clock.now(), env.outputDir);
-    return Cmn_WriteOutput(env, {{outputPath}, {}, step, hold}, [&](Cmn_Step& s) {
+    // A held import text is the intermediate file of a conversion that goes on to the page.
+    return Cmn_WriteOutput(env, {{outputPath}, {}, step, hold, hold != nullptr}, [&](Cmn_Step& s) {
         Cmn_Input& in = s.openInput(inputPath);
         std::string_view text;
         if (!in.next(text)) return;  // an empty input gives an empty output
