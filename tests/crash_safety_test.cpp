@@ -22,27 +22,6 @@ const std::string kTxtMarker = "20090715015709_t.xml";
 const std::string kTxtPage = "20090715015709_t.htm";
 const std::string kTxtKml = "20090715015709_t.kml";
 
-std::string LogOf(int records) {
-    std::string s = "@Sonygps/ver1.0/wgs-84\r\n";
-    char line[128];
-    for (int i = 0; i < records; ++i) {
-        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,3541.%04d,N,13945.%04d,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n",
-                      i / 3600 % 24, i / 60 % 60, i % 60, i % 10000, (i * 7) % 10000);
-        s += line;
-    }
-    return s;
-}
-
-std::string ImportOf(int records) {
-    std::string s;
-    char line[64];
-    for (int i = 0; i < records; ++i) {
-        std::snprintf(line, sizeof line, "%02d:%02d:%02d,35.41.%02d.07,139.45.%02d.40,17,/\r\n", i / 3600 % 24,
-                      i / 60 % 60, i % 60, i % 60, (i / 60) % 60);
-        s += line;
-    }
-    return s;
-}
 
 // Runs the command line in `dir`; gives its exit status.
 int Cli(const fs::path& dir, const std::string& args, const std::string& env = kEnv) {
@@ -115,7 +94,7 @@ TEST_P(LinkAtAnOutputName, IsReplacedNeverFollowed) {
     const LinkRow& row = GetParam();
     ScratchDir scratch;
     const std::string input = row.mode == 2 ? "t.txt" : "a.log";
-    const std::string bytes = row.mode == 2 ? ImportOf(50) : LogOf(50);
+    const std::string bytes = row.mode == 2 ? TestImportOf(50) : TestLogOf(50);
     const auto plain = PlainRun(scratch, row.mode, input, bytes);
     for (bool dangling : {false, true}) {
         const fs::path dir = scratch.path / (dangling ? "dangling" : "linked");
@@ -180,7 +159,7 @@ TEST_P(OldOutputThatCannotBeReplaced, FailsAndKeepsIt) {
     if (!OthersCanReach(dir)) GTEST_SKIP() << "the drop runs as nobody, who cannot reach " << dir;
     ::chmod(dir.c_str(), 01777);
     const std::string input = row.mode == 2 ? "t.txt" : "a.log";
-    const std::string bytes = row.mode == 2 ? ImportOf(20) : LogOf(20);
+    const std::string bytes = row.mode == 2 ? TestImportOf(20) : TestLogOf(20);
     std::ofstream(dir / input, std::ios::binary) << bytes;
     ::chmod((dir / input).c_str(), 0644);
     const std::string old = "an old output\r\n";
@@ -217,7 +196,7 @@ TEST(SharedFolder, TwoConversionsOfOneInputAtOnce) {
     ScratchDir scratch;
     for (int mode : {1, 2}) {
         const std::string input = mode == 2 ? "t.txt" : "a.log";
-        const std::string bytes = mode == 2 ? ImportOf(60000) : LogOf(60000);
+        const std::string bytes = mode == 2 ? TestImportOf(60000) : TestLogOf(60000);
         const auto plain = PlainRun(scratch, mode, input, bytes);
         for (int round = 0; round < 3; ++round) {
             const fs::path dir = scratch.path / ("both" + std::to_string(mode) + "-" + std::to_string(round));
@@ -241,7 +220,7 @@ TEST(SharedFolder, TwoConversionsOfOneInputAtOnce) {
 // its name and its bytes, though mode 1's intermediate file would have that name.
 TEST(SharedFolder, ModeZeroThenModeOneInOneSecondKeepsBothProducts) {
     ScratchDir scratch;
-    const std::string bytes = LogOf(50);
+    const std::string bytes = TestLogOf(50);
     const auto zero = PlainRun(scratch, 0, "a.log", bytes);
     const auto one = PlainRun(scratch, 1, "a.log", bytes);
     const fs::path dir = scratch.path / "both";

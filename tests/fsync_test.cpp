@@ -57,28 +57,7 @@ bool MessageLine(const std::string& line) {
     return line.rfind("write(1<", 0) == 0 && line.find(", \"\\3") != std::string::npos;
 }
 
-// Large enough that every file takes several blocks of the writer (1 MiB), so a sync per block
-// would show.
-std::string LogOf(int records) {
-    std::string s = "@Sonygps/ver1.0/wgs-84\r\n";
-    char line[128];
-    for (int i = 0; i < records; ++i) {
-        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,3541.%04d,N,13945.%04d,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n",
-                      i / 3600 % 24, i / 60 % 60, i % 60, i % 10000, (i * 7) % 10000);
-        s += line;
-    }
-    return s;
-}
-std::string ImportOf(int records) {
-    std::string s;
-    char line[64];
-    for (int i = 0; i < records; ++i) {
-        std::snprintf(line, sizeof line, "%02d:%02d:%02d,35.41.%02d.07,139.45.%02d.40,17,/\r\n", i / 3600 % 24,
-                      i / 60 % 60, i % 60, i % 60, (i / 60) % 60);
-        s += line;
-    }
-    return s;
-}
+// Mapple export data of `records` points, each at a position of its own.
 std::string ExportOf(int records) {
     std::string s = "経度[世界測地系],緯度[世界測地系]\r\n";
     for (int i = 0; i < records; ++i) s += std::to_string(503100000 + i * 37) + "," + std::to_string(128466000 + i * 11) + "\r\n";
@@ -90,14 +69,15 @@ class FsyncOrder : public ::testing::TestWithParam<int> {};
 TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
     if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
     const int mode = GetParam();
+    // Large enough that every file takes several blocks of the writer, so a sync per block would show.
     constexpr int kRecords = 40000;  // some 3 MB of GPS log, 7 MB of KML
     ScratchDir dir;
     const fs::path work = dir.path / "work";
     fs::create_directories(work);
     std::string input;
     switch (mode) {
-    case 0: case 1: input = dir.write("work/a.log", LogOf(kRecords)); break;
-    case 2: input = dir.write("work/t.txt", ImportOf(kRecords)); break;
+    case 0: case 1: input = dir.write("work/a.log", TestLogOf(kRecords)); break;
+    case 2: input = dir.write("work/t.txt", TestImportOf(kRecords)); break;
     default: input = dir.write("work/e.csv", ExportOf(kRecords)); break;
     }
     const std::string trace = dir.file("trace.txt");

@@ -2,6 +2,7 @@
 // Shared pieces of the tests: a recording message sink, a fixed clock and a scratch folder.
 #include "common/Bas_Cmn.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
@@ -60,4 +61,28 @@ inline std::string ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// A GPS-CS1K log of `records` fixes, one a second from 00:00:00 UTC, each at a position of its own.
+inline std::string TestLogOf(int records) {
+    std::string s = "@Sonygps/ver1.0/wgs-84\r\n";
+    char line[128];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(line, sizeof line, "$GPGGA,%02d%02d%02d,3541.%04d,N,13945.%04d,E,1,05,2.3,50.1,M,35.2,M,,0000*7E\r\n",
+                      i / 3600 % 24, i / 60 % 60, i % 60, i % 10000, (i * 7) % 10000);
+        s += line;
+    }
+    return s;
+}
+
+// A Mapple import text of `records` points, one a second from 00:00:00.
+inline std::string TestImportOf(int records) {
+    std::string s;
+    char line[64];
+    for (int i = 0; i < records; ++i) {
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d,35.41.%02d.07,139.45.%02d.40,17,/\r\n", i / 3600 % 24,
+                      i / 60 % 60, i % 60, i % 60, (i / 60) % 60);
+        s += line;
+    }
+    return s;
 }

@@ -42,6 +42,18 @@ find_window() {  # waits up to 15 s for a visible window named like $1, prints t
 box_wait() {  # waits for a message box, prints its window id
   find_window "^Dunmarrow" | head -n 1
 }
+drag_onto_frame1() {  # drags the file $1 from another program onto Frame1 and lets go
+  ./build/tests/gui/brackenfold_drag_source "$1" & pids+=($!)
+  local src
+  src=$(find_window '^brackenfold-drag-source$' | tail -n 1)
+  sleep 0.5
+  xdotool mousemove --window "$src" 60 40 mousedown 1
+  for step in 0 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$win" $((434 - step * 8)) 64
+    sleep 0.1
+  done
+  xdotool mouseup 1
+}
 box_close() {
   xdotool windowfocus --sync "$1" key Return
   for _ in $(seq 50); do xdotool search --onlyvisible --name "^Dunmarrow" >/dev/null || return 0; sleep 0.1; done
@@ -72,15 +84,7 @@ printf '[WIDTH]\r\nSIZE=1200\r\n[HEIGHT]\r\nSIZE=900\r\n[ZOOM]\r\nSIZE=07\r\n[KE
 [ "$(stat -c %a "$ini")" = 600 ] || fail "settings file is not for its owner only"
 
 # A real drag from another program onto Frame1.
-./build/tests/gui/brackenfold_drag_source "$work/in/kyoto.log" & pids+=($!)
-src=$(find_window '^brackenfold-drag-source$' | head -n 1)
-sleep 0.5
-xdotool mousemove --window "$src" 60 40 mousedown 1
-for step in 0 1 2 3 4 5 6 7 8; do
-  xdotool mousemove --window "$win" $((434 - step * 8)) 64
-  sleep 0.1
-done
-xdotool mouseup 1
+drag_onto_frame1 "$work/in/kyoto.log"
 box=$(box_wait) || fail "the drop showed no box"
 for ext in htm xml kml; do
   ls "$work/in"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "no .$ext written"
@@ -111,15 +115,7 @@ box_close "$box"
 # Another receiver's log ($GNGGA, south and west) with Chk_AnyNmea of the frame 拡張 checked.
 xdotool mousemove --window "$win" 26 423 click 1
 sleep 0.5
-./build/tests/gui/brackenfold_drag_source "$work/gnss/santiago.nmea" & pids+=($!)
-src=$(find_window '^brackenfold-drag-source$' | tail -n 1)
-sleep 0.5
-xdotool mousemove --window "$src" 60 40 mousedown 1
-for step in 0 1 2 3 4 5 6 7 8; do
-  xdotool mousemove --window "$win" $((434 - step * 8)) 64
-  sleep 0.1
-done
-xdotool mouseup 1
+drag_onto_frame1 "$work/gnss/santiago.nmea"
 box=$(box_wait) || fail "the other receiver's log showed no box"
 marker=$(ls "$work/gnss"/*_*_santiago.nmea.xml 2>/dev/null) || fail "the other receiver's log gave no marker file"
 grep -q 'lat="-33.444508" lng="-70.653036"' "$marker" || fail "south and west did not come out negative"
@@ -130,15 +126,7 @@ box_close "$box"
 mkdir -p "$work/big"
 ./build/bench/brackenfold-bench-gen log 200M "$work/big/big.log"
 cp "$work/big/big.log" "$work/big.copy"
-./build/tests/gui/brackenfold_drag_source "$work/big/big.log" & pids+=($!)
-src=$(find_window '^brackenfold-drag-source$' | tail -n 1)
-sleep 0.5
-xdotool mousemove --window "$src" 60 40 mousedown 1
-for step in 0 1 2 3 4 5 6 7 8; do
-  xdotool mousemove --window "$win" $((434 - step * 8)) 64
-  sleep 0.1
-done
-xdotool mouseup 1
+drag_onto_frame1 "$work/big/big.log"
 for _ in $(seq 200); do
   ls -A "$work/big" | grep -q '^\.' && break
   sleep 0.05
