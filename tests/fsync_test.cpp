@@ -136,7 +136,7 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     ScratchDir dir;
     const fs::path work = dir.path / "work";
     fs::create_directories(work);
-    const std::string input = dir.write("work/a.log", LogOf(20000));
+    const std::string input = dir.write("work/a.log", TestLogOf(20000));
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
     const std::string trace = dir.file("trace.txt");
@@ -195,7 +195,7 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     // Whole: the import text that mode 0 makes of the same log.
     const fs::path other = dir.path / "other";
     fs::create_directories(other);
-    const std::string copy = dir.write("other/a.log", LogOf(20000));
+    const std::string copy = dir.write("other/a.log", TestLogOf(20000));
     raw = std::system(("env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent '" BRACKENFOLD_CLI_PATH
                        "' --mode 0 '" + copy + "' >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
