@@ -101,9 +101,24 @@ dialog=$(find_window '^変換するファイルを選択$' | head -n 1) ||
   fail "Ctrl+O opened no file dialog"
 [ -n "$dialog" ] || fail "Ctrl+O opened no file dialog"
 sleep 0.5
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 20 "$work/keys/kyoto.log"
-xdotool key Return
+# xdotool can lose a key while the name field's completer pops up; the dialog then tells of a
+# file not found, in a box of its own title. That box is closed and the name typed once more.
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$work/keys/kyoto.log"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Dunmarrow" >/dev/null 2>&1 && break 2
+    if [ "$(xdotool search --onlyvisible --name '^変換するファイルを選択$' 2>/dev/null | wc -l)" -ge 2 ]; then
+      xdotool key Return
+      sleep 0.3
+      break
+    fi
+    sleep 0.1
+  done
+done
 box=$(box_wait) || fail "the chosen file showed no box"
 for ext in htm xml kml; do
   ls "$work/keys"/*_*_kyoto.log.$ext >/dev/null 2>&1 || fail "the chosen file gave no .$ext"
