@@ -25,7 +25,7 @@ constexpr std::size_t kStampDigits = 14;
 // A path as the file system knows its folder, so "d/a", "./d/a" and "link-to-d/a" agree.
 std::string Cli_NameKey(const std::string& path) {
     std::string dir(Plat_DirPart(path));
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     std::string key = dir;
     if (char* real = ::realpath(dir.c_str(), nullptr)) {
         key = real;
@@ -41,7 +41,9 @@ std::string Cli_FileKey(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    return "?" + Cli_NameKey(path);
+    std::string key(1, '?');  // appended: GCC 12 warns falsely (-Wrestrict) of "?" + string
+    key += Cli_NameKey(path);
+    return key;
 }
 
 // The output names the file could be: its name with zeros in place of the digits of one or two

@@ -31,9 +31,16 @@ const char* Cmn_NumberText(int number) {
 
 std::string Cmn_Where(const std::string& file, std::uint64_t line) {
     if (file.empty()) return {};
-    std::string where = " (" + file;
-    if (line > 0) where += " " + std::to_string(line) + Cmn_LineSuffix;
-    return where + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a literal + string at -O2.
+    std::string where = " (";
+    where += file;
+    if (line > 0) {
+        where += ' ';
+        where += std::to_string(line);
+        where += Cmn_LineSuffix;
+    }
+    where += ')';
+    return where;
 }
 
 bool Cmn_ParentMissing(const std::string& path) {

@@ -15,7 +15,12 @@ const std::string& Leaflet_Number(const std::string& text) {
 }
 
 // A double-quoted script string.
-std::string Leaflet_String(std::string_view text) { return "\"" + Cmn_ScriptText(text) + "\""; }
+std::string Leaflet_String(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted += Cmn_ScriptText(text);
+    quoted += '"';
+    return quoted;
+}
 
 }  // namespace
 
