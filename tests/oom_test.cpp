@@ -4,6 +4,7 @@
 // through its own operator new, so it runs apart from the other tests.
 #include "app/Main_Dispatch.h"
 #include "convert/Bas_MEtoG.h"
+#include "platform/Plat_Block.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,9 @@ void Drop(const Case& c, const fs::path& dir, Plat_MessageSink& sink, long failA
     ConversionRequest r;
     r.DroppedFiles = {(dir / c.input).string()};
     r.Mode = static_cast<ConversionMode>(c.mode);
+    // Every drop asks for its file blocks as a thread's first does, so their allocations are
+    // counted and can fail too, not taken from the blocks an earlier drop left.
+    Plat_BlockCache::releaseAll();
     gCounted.store(0);
     gFailAt.store(failAt);
     Main_DispatchDrop(env, r);
