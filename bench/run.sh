@@ -11,7 +11,10 @@
 # program syncs its outputs to the disk; "x w256K" beside it, against dd bs=256K, the blocks the
 # program writes), and gpsbabel's NMEA to KML conversion of the log.
 # Then it converts a batch of small logs (16 of 4 MB) with --jobs 1 and --jobs 8, checks that
-# both leave the same bytes, and times beside them 8 processes started by xargs -P 8.
+# both leave the same bytes, and times beside them 8 processes started by xargs -P 8, the same
+# two runs with the syncs made no-ops (the program's own speed-up), and the batch's floor: dd
+# writing files of the batch's sizes (synced as the outputs are), one after the other and 8 at
+# once, whose ratio is what the disk allows any synced speed-up.
 # Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
 # pages are written back (sync) so no run pays for the one before. The bytes written are those of
 # the files a mode leaves; the Mapple import text that modes 1 and 3 write and delete again on the
@@ -34,7 +37,7 @@
 #                        fsync, as its dynamic symbols show)
 #   BENCH_STRICT         1: exit 1 when a target is missed
 #
-# Mode 1 also runs with fsync made a no-op (bench/Bench_NoSync.cpp, preloaded): the "sync cost"
+# Mode 1 also runs with the syncs made no-ops (bench/Bench_NoSync.cpp, preloaded): the "sync cost"
 # line gives the time of the normal run as a ratio to that one, the price of syncing each output
 # once before its rename (the renames themselves are a few metadata updates and are in both).
 set -euo pipefail
@@ -78,6 +81,7 @@ if [ -z "$fsync" ]; then
 fi
 dd_sync=()
 [ "$fsync" = 1 ] && dd_sync=(conv=fsync)
+export DDSYNC="${dd_sync[*]}"  # the same, for the batch's floor run by sh
 
 work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/brackenfold-bench.XXXXXX")}
 mkdir -p "$work"
@@ -266,9 +270,10 @@ if [ "$batch_logs" -gt 0 ]; then
     done
     echo
     echo "batch: $batch_logs files of a ${batch_size} MB log's track, $cores cores; best of $reps"
-    printf '%-5s %10s %10s %10s %9s %9s %9s %11s
+    printf '%-5s %10s %10s %10s %9s %9s %9s %9s %10s %10s %9s %9s
 ' \
-        mode "-j 1 s" "-j $batch_jobs s" "xargs s" speed-up "RSS MB" "MB/job" "xargs x"
+        mode "-j 1 s" "-j $batch_jobs s" "xargs s" speed-up "RSS MB" "MB/job" "xargs x" \
+        "floor 1 s" "floor $batch_jobs s" "floor x" "nosync x"
     for mode in $batch_modes; do
         case $mode in
             0|1) inputs=("$batch"/log_*.log) ;;
@@ -280,10 +285,22 @@ if [ "$batch_logs" -gt 0 ]; then
         one=""
         many=""
         by_xargs=""
+        one_unsynced=""
+        many_unsynced=""
+        floor_one=""
+        floor_many=""
         many_rss=0
-        for _ in $(seq "$reps"); do
+        for rep in $(seq "$reps"); do
             measure "$work/written.txt" "$cli" --mode "$mode" -j 1 "${inputs[@]}"
             one=$(best "$one" "$T")
+            if [ "$rep" = 1 ]; then
+                # Names (under the batch folder) and sizes of the files the batch writes.
+                : >"$work/sizes.txt"
+                while IFS= read -r line; do
+                    line=${line%$'\r'}
+                    [ -f "$line" ] && echo "$batch/$(basename "$line") $(stat -c %s "$line")" >>"$work/sizes.txt"
+                done <"$work/written.txt"
+            fi
             clean_batch "$work/written.txt" "$work/sums-1.txt"
             measure "$work/written.txt" "$cli" --mode "$mode" -j "$batch_jobs" "${inputs[@]}"
             many=$(best "$many" "$T")
@@ -299,11 +316,31 @@ if [ "$batch_logs" -gt 0 ]; then
                 printf "%s\0" "$@" | xargs -0 -n 1 -P "$j" "$cli" --mode "$mode"' sh "$batch_jobs" "$cli" "$mode" "${inputs[@]}"
             by_xargs=$(best "$by_xargs" "$T")
             clean_batch "$work/written.txt" "$work/sums-x.txt"
+            # The program's own share: the same two runs with fsync a no-op.
+            measure "$work/written.txt" env LD_PRELOAD="$nosync" "$cli" --mode "$mode" -j 1 "${inputs[@]}"
+            one_unsynced=$(best "$one_unsynced" "$T")
+            clean_batch "$work/written.txt" "$work/sums-u.txt"
+            measure "$work/written.txt" env LD_PRELOAD="$nosync" "$cli" --mode "$mode" -j "$batch_jobs" "${inputs[@]}"
+            many_unsynced=$(best "$many_unsynced" "$T")
+            clean_batch "$work/written.txt" "$work/sums-u.txt"
+            # The disk's share: the batch's files written by dd (synced as the program syncs), one
+            # after the other and batch_jobs at once, the bytes and the file count of the batch.
+            measure /dev/null sh -c 'while read -r n b; do
+                dd if=/dev/zero of="$n.floor" bs=256K count="$b" iflag=count_bytes status=none $DDSYNC; done <"$1"' \
+                sh "$work/sizes.txt"
+            floor_one=$(best "$floor_one" "$T")
+            rm -f "$batch"/*.floor
+            measure /dev/null sh -c 'xargs -n 2 -P "$2" sh -c '"'"'
+                dd if=/dev/zero of="$0.floor" bs=256K count="$1" iflag=count_bytes status=none $DDSYNC'"'"' <"$1"' \
+                sh "$work/sizes.txt" "$batch_jobs"
+            floor_many=$(best "$floor_many" "$T")
+            rm -f "$batch"/*.floor
         done
-        printf '%-5s %10.3f %10.3f %10.3f %9s %9s %9s %11s\n' "$mode" "$one" "$many" "$by_xargs" "$(ratio "$one" "$many")" \
+        printf '%-5s %10.3f %10.3f %10.3f %9s %9s %9s %9s %10.3f %10.3f %9s %9s\n' "$mode" "$one" "$many" "$by_xargs" "$(ratio "$one" "$many")" \
             "$(awk -v k="$many_rss" 'BEGIN { printf "%.1f", k / 1024 }')" \
-            "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }')" "$(ratio "$one" "$by_xargs")"
-        echo "$mode $one $many $many_rss $by_xargs" >>"$batch_results"
+            "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }')" "$(ratio "$one" "$by_xargs")" \
+            "$floor_one" "$floor_many" "$(ratio "$floor_one" "$floor_many")" "$(ratio "$one_unsynced" "$many_unsynced")"
+        echo "$mode $one $many $many_rss $by_xargs $one_unsynced $many_unsynced $floor_one $floor_many" >>"$batch_results"
     done
 fi
 
@@ -338,9 +375,14 @@ while read -r size mode run_time peak floors gb write_time; do
 done <"$results"
 # Several files at once: at least 0.6 x min(jobs, cores) as fast, at most 8 MB a job.
 want=$(awk -v j="$batch_jobs" -v c="$cores" 'BEGIN { printf "%.2f", 0.6 * (j < c ? j : c) }')
-while read -r mode one many many_rss by_xargs; do
+while read -r mode one many many_rss by_xargs one_unsynced many_unsynced floor_one floor_many; do
     target "batch, mode $mode: -j $batch_jobs $(ratio "$one" "$many")x as fast as -j 1 (>= ${want}x: 0.6 x min($batch_jobs, $cores cores))" \
         "$(awk -v a="$one" -v b="$many" -v w="$want" 'BEGIN { print (a >= w * b) ? 1 : 0 }')"
+    target "batch, mode $mode, fsync a no-op: -j $batch_jobs $(ratio "$one_unsynced" "$many_unsynced")x as fast as -j 1 (>= ${want}x)" \
+        "$(awk -v a="$one_unsynced" -v b="$many_unsynced" -v w="$want" 'BEGIN { print (a >= w * b) ? 1 : 0 }')"
+    # What the disk allows: the synced writes of the same files, batch_jobs at once against one
+    # after the other, bound any speed-up of the synced runs.
+    echo "note:    batch, mode $mode: dd writes the batch's files, synced, $(ratio "$floor_one" "$floor_many")x as fast $batch_jobs at once as one after the other ($floor_one s, $floor_many s); -j 1 takes $(ratio "$one" "$floor_one")x and -j $batch_jobs $(ratio "$many" "$floor_many")x those times"
     target "batch, mode $mode: -j $batch_jobs peak RSS $(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }') MB a job (<= 8 MB)" \
         "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { print (k <= 8 * 1024 * j) ? 1 : 0 }')"
     target "batch, mode $mode: -j $batch_jobs at least as fast as $batch_jobs processes by xargs -P ($(ratio "$by_xargs" "$many")x)" \

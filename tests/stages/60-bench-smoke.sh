@@ -19,6 +19,9 @@ for mode in 0 1; do
     grep -Eq "^$mode +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$out" || { echo "bench smoke: no -j 4 figures for mode $mode" >&2; exit 1; }
 done
 grep -Eq '^(met|short): +batch, mode 1: -j 4 ' "$out" || { echo "bench smoke: the batch is not judged" >&2; exit 1; }
+grep -Eq '^(met|short): +batch, mode 1, fsync a no-op: -j 4 ' "$out" || { echo "bench smoke: no unsynced batch" >&2; exit 1; }
+grep -Eq '^note: +batch, mode 1: dd writes the batch.s files, synced, [0-9.]+x as fast 4 at once' "$out" ||
+    { echo "bench smoke: no floor of the batch" >&2; exit 1; }
 # The Leaflet page in Chromium and the two marker file writers, in miniature.
 BENCH_POINTS=2000 BENCH_WRITER_MB=1 BENCH_REPS=1 bench/leaflet.sh | tee "$out"
 grep -q '^Leaflet page of 2000 points' "$out" || { echo "bench smoke: no Leaflet page figures" >&2; exit 1; }
