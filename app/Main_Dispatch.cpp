@@ -7,6 +7,8 @@
 #include "output/Bas_GoogleEarth.h"
 #include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
+#include "platform/Plat_IoError.h"
+#include "platform/Plat_OutputFile.h"
 
 #include <cmath>
 #include <new>
@@ -141,6 +143,8 @@ bool Main_RunMode(Cmn_Env& env, const ConversionRequest& r, const std::string& i
 
 DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
     DispatchOutcome outcome;
+    // The renames of the drop's outputs go to the disk together, before the message.
+    Plat_FolderSyncs folderSyncs;
     try {
         if (r.DroppedFiles.size() != 1) return outcome;
         const std::string& inputPath = r.DroppedFiles.front();
@@ -150,12 +154,17 @@ DispatchOutcome Main_DispatchDrop(Cmn_Env& env, const ConversionRequest& r) {
         }
         std::string passedOver;  // told under the completion message
         if (!Main_RunMode(env, r, inputPath, outcome, passedOver)) return outcome;
+        folderSyncs.syncNow();
         Cmn_ShowMessage(env, Cmn_MsgCompleted, Plat_BoxInformation, passedOver);
         outcome.Completed = true;
         return outcome;
     } catch (const Cmn_Failure& f) {
         outcome.WrittenFiles.clear();
         Cmn_ShowError(env, std::to_string(f.number()), f.description(), f.file(), f.line());
+    } catch (const Plat_IoError& error) {
+        // The folder of finished outputs could not be synced: they stay, but are not announced.
+        outcome.WrittenFiles.clear();
+        Cmn_ReportFailure(env, Cmn_FromIoError(error));
     } catch (const std::bad_alloc&) {
         outcome.WrittenFiles.clear();
         Cmn_ReportFailure(env, Cmn_MakeFailure(Cmn_ErrOutOfMemory, {}, 0));

@@ -107,6 +107,8 @@ void Cmn_Step::cleanUp() {
 }
 
 void Cmn_FailStep(Cmn_Step& step, const Cmn_Failure& failure) {
+    // The earlier steps' outputs stay: their names reach the disk before the failure is told.
+    Plat_FolderSyncs::syncWaiting();
     if (failure.number() == Cmn_ErrRejectedInput) {
         step.cleanUp();
         Cmn_ReportFailure(step.env(), failure);

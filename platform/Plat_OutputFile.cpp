@@ -5,7 +5,6 @@
 #include "Plat_IoError.h"
 
 #include <atomic>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -163,7 +162,9 @@ void Plat_OutputFile::publishAs(const std::string& path) {
     // Renamed: the table must no longer name it (another file could take that name).
     Plat_ForgetTemporary(std::exchange(slot_, -1));
     tempPath_.clear();
-    if (int err = Plat_SyncFolder(Plat_FolderOf(path))) {
+    const std::string folder = Plat_FolderOf(path);
+    if (Plat_FolderSyncs::leaveToThread(folder, path)) return;
+    if (int err = Plat_SyncFolder(folder)) {
         // Not known to be on the disk: the file is taken away again, as after any failed write.
         ::unlink(path.c_str());
         throw Plat_IoError(Plat_IoOp::Write, err, path);
@@ -176,4 +177,48 @@ void Plat_OutputFile::discard() noexcept {
     // Forgotten only once removed, so an interrupt in between still removes it.
     Plat_ForgetTemporary(std::exchange(slot_, -1));
     tempPath_.clear();
+}
+
+namespace {
+thread_local Plat_FolderSyncs* tFolderSyncs = nullptr;
+}  // namespace
+
+Plat_FolderSyncs::Plat_FolderSyncs() : outer_(tFolderSyncs) { tFolderSyncs = this; }
+
+Plat_FolderSyncs::~Plat_FolderSyncs() {
+    (void)syncAll();
+    tFolderSyncs = outer_;
+}
+
+int Plat_FolderSyncs::syncAll() noexcept {
+    int first = 0;
+    for (const auto& [folder, path] : waiting_) {
+        if (int err = Plat_SyncFolder(folder); err != 0 && first == 0) {
+            first = err;
+            failedPath_ = path;
+        }
+    }
+    waiting_.clear();
+    return first;
+}
+
+void Plat_FolderSyncs::syncNow() {
+    if (int err = syncAll()) throw Plat_IoError(Plat_IoOp::Write, err, failedPath_);
+}
+
+void Plat_FolderSyncs::syncWaiting() noexcept {
+    if (tFolderSyncs) (void)tFolderSyncs->syncAll();
+}
+
+bool Plat_FolderSyncs::leaveToThread(const std::string& folder, const std::string& path) {
+    Plat_FolderSyncs* syncs = tFolderSyncs;
+    if (!syncs) return false;
+    for (auto& [waitingFolder, last] : syncs->waiting_) {
+        if (waitingFolder == folder) {
+            last = path;
+            return true;
+        }
+    }
+    syncs->waiting_.emplace_back(folder, path);
+    return true;
 }

@@ -1,6 +1,7 @@
 // Every output is on the disk before the completion message: traced with strace, each file is
-// synced once (not per block) under its temporary name, then renamed over its final name, then
-// its folder is synced, and only after all of that does the message reach stdout.
+// synced once (not per block) under its temporary name, then renamed over its final name; the
+// folder is synced once after the last rename in it, and only after all of that does the message
+// reach stdout.
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ std::string ExportOf(int records) {
 
 class FsyncOrder : public ::testing::TestWithParam<int> {};
 
-TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
+TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedAndTheFolderSyncedOnceAtTheEnd) {
     if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
     const int mode = GetParam();
     // Large enough that every file takes several blocks of the writer, so a sync per block would show.
@@ -95,6 +96,7 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
     std::set<std::string> renamed;          // final names put in place
     std::string awaitingFolderSync;         // folder of the last rename, until it is synced
     bool messageWritten = false;
+    const std::string folder = work.string();
     std::istringstream lines(ReadFile(trace));
     std::string path, from, to;
     for (std::string line; std::getline(lines, line);) {
@@ -105,7 +107,7 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
             EXPECT_EQ(fs::path(from).filename().string().front(), '.') << "renamed from a name that is not hidden: " << line;
             EXPECT_EQ(Folder(from), Folder(to)) << line;
             EXPECT_EQ(syncs[from], 1) << "synced " << syncs[from] << " times before its rename: " << from;
-            EXPECT_EQ(awaitingFolderSync, "") << "a rename before the folder of the one before was synced: " << line;
+            EXPECT_EQ(syncs[folder], 0) << "the folder was synced before the last rename: " << line;
             EXPECT_FALSE(messageWritten) << "renamed after the message: " << line;
             awaitingFolderSync = Folder(to);
             renamed.insert(fs::path(to).filename().string());
@@ -116,6 +118,8 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedThenItsFolderSynced) {
     }
     EXPECT_TRUE(messageWritten) << "no completion message traced";
     EXPECT_EQ(awaitingFolderSync, "") << "the last rename's folder was not synced";
+    // One journal commit for all the names, not one per output.
+    EXPECT_EQ(syncs[folder], 1) << "the folder was synced " << syncs[folder] << " times";
     // Every file the run left came to its name by a rename.
     for (const auto& e : fs::directory_iterator(work)) {
         const std::string name = e.path().filename().string();
@@ -156,16 +160,22 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
         int syncs = 0;            // syncs of the intermediate
         bool renamed = false;     // put under its name
         bool renamedAfterSync = false;
+        bool folderSyncedLast = true;  // no rename after the folder's last sync
     };
     auto read = [&] {
         Seen seen;
         std::istringstream lines(ReadFile(trace));
         std::string path, from, to;
         for (std::string line; std::getline(lines, line);) {
-            if (SyncLine(line, path) && isIntermediate(path)) ++seen.syncs;
-            else if (RenameLine(line, from, to) && isIntermediate(from)) {
-                seen.renamed = true;
-                seen.renamedAfterSync = seen.syncs == 1;
+            if (SyncLine(line, path)) {
+                if (isIntermediate(path)) ++seen.syncs;
+                if (path == work.string()) seen.folderSyncedLast = true;
+            } else if (RenameLine(line, from, to)) {
+                seen.folderSyncedLast = false;
+                if (isIntermediate(from)) {
+                    seen.renamed = true;
+                    seen.renamedAfterSync = seen.syncs == 1;
+                }
             }
         }
         return seen;
@@ -189,6 +199,9 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     seen = read();
     EXPECT_TRUE(seen.renamed) << "the import text was not kept under its name";
     EXPECT_TRUE(seen.renamedAfterSync) << "kept without being synced once before its rename (" << seen.syncs << " syncs)";
+    // The files that stay after the failure (marker file, page, import text) have their names on
+    // the disk too.
+    EXPECT_TRUE(seen.folderSyncedLast) << "a rename after the folder's last sync";
     for (const auto& e : fs::directory_iterator(work))
         if (e.path().extension() == ".txt") importText = e.path().string();
     ASSERT_FALSE(importText.empty());
@@ -202,6 +215,49 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     const std::string product = (other / fs::path(importText).filename()).string();
     ASSERT_TRUE(fs::exists(product));
     EXPECT_EQ(ReadFile(importText), ReadFile(product));
+}
+
+// A folder that cannot be synced at the end (the disk fails) is a failure, never the completion
+// message: the error names the last output, the command line lists no file and ends with 1, and
+// the outputs stay whole, as a run on a sound disk leaves them.
+TEST(FsyncOrder, AFolderThatCannotBeSyncedIsAFailureAndTheOutputsStayWhole) {
+    for (int mode : {0, 1}) {
+        ScratchDir dir;
+        fs::create_directories(dir.path / "eio");
+        fs::create_directories(dir.path / "sound");
+        const std::string input = dir.write("eio/a.log", TestLogOf(3000));
+        dir.write("sound/a.log", TestLogOf(3000));
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        auto run = [&](const std::string& folder, bool failing) {
+            const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
+                                    asanOptions + "' " +
+                                    (failing ? "LD_PRELOAD='" BRACKENFOLD_DIRSYNC_EIO_PATH "' " : "") + "'" BRACKENFOLD_CLI_PATH
+                                    "' --mode " + std::to_string(mode) + " '" + dir.file(folder + "/a.log") + "' >'" +
+                                    dir.file(folder + ".out") + "' 2>'" + dir.file(folder + ".err") + "'";
+            return std::system(cmd.c_str());
+        };
+        int raw = run("sound", false);
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << mode;
+        raw = run("eio", true);
+        ASSERT_TRUE(WIFEXITED(raw)) << mode;
+        EXPECT_EQ(WEXITSTATUS(raw), 1) << mode;
+        EXPECT_EQ(ReadFile(dir.file("eio.out")), "") << mode << ": announced as written";
+        std::map<std::string, std::string> sound, failed;
+        std::string last;  // the output put in place last: the import text, or the KML
+        for (const auto& [name, bytes] : dir.files()) {
+            if (name.rfind("sound/", 0) == 0) sound[name.substr(6)] = bytes;
+            if (name.rfind("eio/", 0) == 0) failed[name.substr(4)] = bytes;
+            const std::string ext = fs::path(name).extension().string();
+            if (name.rfind("sound/", 0) == 0 && ext == (mode == 0 ? ".txt" : ".kml")) last = name.substr(6);
+        }
+        ASSERT_FALSE(last.empty()) << mode;
+        const std::string err = ReadFile(dir.file("eio.err"));
+        EXPECT_NE(err.find("Err番号=57"), std::string::npos) << mode << ": " << err;
+        EXPECT_NE(err.find("(" + dir.file("eio/" + last) + ")"), std::string::npos) << mode << ": " << err;
+        EXPECT_EQ(failed, sound) << mode;
+        EXPECT_EQ(failed.size(), mode == 0 ? 2u : 4u) << mode;
+    }
 }
 
 }  // namespace

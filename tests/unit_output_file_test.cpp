@@ -157,6 +157,38 @@ TEST(OutputFile, FinishedFilesArePublishedLaterOrDiscarded) {
     EXPECT_EQ(Plat_TemporaryCount(), 0);
 }
 
+// The folder syncs of a conversion wait for its end. A folder that cannot be synced then (here
+// it has been moved away, so its name no longer opens) is a failure naming the last file put in
+// it, and the files stay, whole: only their names are not known to be on the disk. A folder of
+// the same conversion that can be synced is no failure.
+TEST(FolderSyncs, AFolderThatCannotBeSyncedFailsNamingItsLastFileAndItsFilesStay) {
+    ScratchDir dir;
+    fs::create_directories(dir.path / "out");
+    fs::create_directories(dir.path / "fine");
+    {
+        Plat_FolderSyncs syncs;
+        for (const char* name : {"out/a.txt", "fine/c.txt", "out/b.txt"}) {
+            Plat_LineWriter out(dir.file(name));
+            out.writeLine(name);
+            out.close();
+        }
+        fs::rename(dir.path / "out", dir.path / "moved");
+        try {
+            syncs.syncNow();
+            ADD_FAILURE() << "a folder that cannot be opened was synced";
+        } catch (const Plat_IoError& e) {
+            EXPECT_EQ(e.op(), Plat_IoOp::Write);
+            EXPECT_EQ(e.err(), ENOENT);
+            EXPECT_EQ(e.path(), dir.file("out/b.txt"));
+        }
+        syncs.syncNow();  // nothing is waiting any more
+    }
+    EXPECT_EQ(ReadFile(dir.file("moved/a.txt")), "out/a.txt\r\n");
+    EXPECT_EQ(ReadFile(dir.file("moved/b.txt")), "out/b.txt\r\n");
+    EXPECT_EQ(ReadFile(dir.file("fine/c.txt")), "fine/c.txt\r\n");
+    EXPECT_EQ(Plat_TemporaryCount(), 0);
+}
+
 // The longest name a folder takes still gets its temporary file (its name is cut, not the
 // final one).
 TEST(OutputFile, LongestNameStillWorks) {
