@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of brackenfold-cli on generated inputs, beside the floors of the machine and gpsbabel.
 #
-#   bench/run.sh                      10 MB, 200 MB and 1 GB logs, every mode, best of 3
+#   bench/run.sh                      10 MB, 200 MB and 1 GB logs, every mode, best of 5
 #   BENCH_SIZES="1" BENCH_REPS=1 bench/run.sh     a quick look
 #
 # For each size (MiB of GPS-CS1K log) it generates the log and the Mapple import and export text
@@ -23,7 +23,8 @@
 # Settings (environment):
 #   BENCH_SIZES          log sizes in MiB (default "10 200 1024"; empty: the batch alone)
 #   BENCH_MODES          modes to run (default "0 1 2 3")
-#   BENCH_REPS           runs per figure, the best counts (default 3)
+#   BENCH_REPS           runs per figure, the best counts (default 5: on a shared virtual machine
+#                        the same run takes up to 1.7 times as long from one minute to the next)
 #   BENCH_GPSBABEL       1: time gpsbabel as well (default 1); 0: leave it out
 #   BENCH_GPSBABEL_REPS  runs of gpsbabel per size (default 1: it needs minutes per GB)
 #   BENCH_DIR            scratch folder (default: a new folder under $TMPDIR or /tmp), removed after
@@ -46,7 +47,7 @@ cd "$(dirname "$0")/.."
 
 sizes=${BENCH_SIZES-"10 200 1024"}
 modes=${BENCH_MODES:-"0 1 2 3"}
-reps=${BENCH_REPS:-3}
+reps=${BENCH_REPS:-5}
 use_gpsbabel=${BENCH_GPSBABEL:-1}
 gpsbabel_reps=${BENCH_GPSBABEL_REPS:-1}
 build=${BENCH_BUILD_DIR:-build-bench}
@@ -214,7 +215,7 @@ for size in $sizes; do
                 unsynced=$(best "$unsynced" "$T")
                 while IFS= read -r line; do rm -f "${line%$'\r'}"; done <"$work/written.txt"
             done
-            sync_note="sync cost, ${size}MB mode 1: $(ratio "$run_time" "$unsynced")x the run without fsync ($run_time s against $unsynced s; one fsync per output and one per folder rename)"
+            sync_note="sync cost, ${size}MB mode 1: $(ratio "$run_time" "$unsynced")x the run without fsync ($run_time s against $unsynced s; one fsync per output, one of the folder)"
         fi
 
         floors=$(awk -v a="$read_time" -v b="$write_time" 'BEGIN { printf "%.6f", a + b }')
