@@ -12,9 +12,9 @@
 # program writes), and gpsbabel's NMEA to KML conversion of the log.
 # Then it converts a batch of small logs (16 of 4 MB) with --jobs 1 and --jobs 8, checks that
 # both leave the same bytes, and times beside them 8 processes started by xargs -P 8, the same
-# two runs with the syncs made no-ops (the program's own speed-up), and the batch's floor: dd
-# writing files of the batch's sizes (synced as the outputs are), one after the other and 8 at
-# once, whose ratio is what the disk allows any synced speed-up.
+# two runs with the syncs made no-ops (the program's own speed-up), and the batch's floors: dd
+# writing files of the batch's sizes, one after the other and 8 at once, synced as the outputs
+# are and into the page cache alone: what the machine's disk and page cache give by themselves.
 # Every figure is the best of BENCH_REPS runs with a warm file cache; before each run, dirty
 # pages are written back (sync) so no run pays for the one before. The bytes written are those of
 # the files a mode leaves; the Mapple import text that modes 1 and 3 write and delete again on the
@@ -82,7 +82,6 @@ if [ -z "$fsync" ]; then
 fi
 dd_sync=()
 [ "$fsync" = 1 ] && dd_sync=(conv=fsync)
-export DDSYNC="${dd_sync[*]}"  # the same, for the batch's floor run by sh
 
 work=${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/brackenfold-bench.XXXXXX")}
 mkdir -p "$work"
@@ -258,6 +257,22 @@ clean_batch() {
         rm -f "$line"
     done <"$1"
 }
+# batch_floor DD_SYNC: F1 and FN, the seconds dd takes to write files of the names and sizes in
+# sizes.txt (under the batch folder) one after the other, and batch_jobs at once.
+F1=0
+FN=0
+batch_floor() {
+    DDSYNC=$1 measure /dev/null sh -c 'while read -r n b; do
+        dd if=/dev/zero of="$n.floor" bs=256K count="$b" iflag=count_bytes status=none $DDSYNC; done <"$1"' \
+        sh "$work/sizes.txt"
+    F1=$T
+    rm -f "$batch"/*.floor
+    DDSYNC=$1 measure /dev/null sh -c 'xargs -n 2 -P "$2" sh -c '"'"'
+        dd if=/dev/zero of="$0.floor" bs=256K count="$1" iflag=count_bytes status=none $DDSYNC'"'"' <"$1"' \
+        sh "$work/sizes.txt" "$batch_jobs"
+    FN=$T
+    rm -f "$batch"/*.floor
+}
 if [ "$batch_logs" -gt 0 ]; then
     batch=$work/batch
     mkdir -p "$batch"
@@ -271,10 +286,9 @@ if [ "$batch_logs" -gt 0 ]; then
     done
     echo
     echo "batch: $batch_logs files of a ${batch_size} MB log's track, $cores cores; best of $reps"
-    printf '%-5s %10s %10s %10s %9s %9s %9s %9s %10s %10s %9s %9s
-' \
+    printf '%-5s %10s %10s %10s %9s %9s %9s %9s %10s %10s %9s %9s %9s\n' \
         mode "-j 1 s" "-j $batch_jobs s" "xargs s" speed-up "RSS MB" "MB/job" "xargs x" \
-        "floor 1 s" "floor $batch_jobs s" "floor x" "nosync x"
+        "floor 1 s" "floor $batch_jobs s" "floor x" "cache x" "nosync x"
     for mode in $batch_modes; do
         case $mode in
             0|1) inputs=("$batch"/log_*.log) ;;
@@ -290,6 +304,8 @@ if [ "$batch_logs" -gt 0 ]; then
         many_unsynced=""
         floor_one=""
         floor_many=""
+        cache_one=""
+        cache_many=""
         many_rss=0
         for rep in $(seq "$reps"); do
             measure "$work/written.txt" "$cli" --mode "$mode" -j 1 "${inputs[@]}"
@@ -324,24 +340,21 @@ if [ "$batch_logs" -gt 0 ]; then
             measure "$work/written.txt" env LD_PRELOAD="$nosync" "$cli" --mode "$mode" -j "$batch_jobs" "${inputs[@]}"
             many_unsynced=$(best "$many_unsynced" "$T")
             clean_batch "$work/written.txt" "$work/sums-u.txt"
-            # The disk's share: the batch's files written by dd (synced as the program syncs), one
-            # after the other and batch_jobs at once, the bytes and the file count of the batch.
-            measure /dev/null sh -c 'while read -r n b; do
-                dd if=/dev/zero of="$n.floor" bs=256K count="$b" iflag=count_bytes status=none $DDSYNC; done <"$1"' \
-                sh "$work/sizes.txt"
-            floor_one=$(best "$floor_one" "$T")
-            rm -f "$batch"/*.floor
-            measure /dev/null sh -c 'xargs -n 2 -P "$2" sh -c '"'"'
-                dd if=/dev/zero of="$0.floor" bs=256K count="$1" iflag=count_bytes status=none $DDSYNC'"'"' <"$1"' \
-                sh "$work/sizes.txt" "$batch_jobs"
-            floor_many=$(best "$floor_many" "$T")
-            rm -f "$batch"/*.floor
+            # The machine's share: the batch's files written by dd, one after the other and
+            # batch_jobs at once, synced as the program syncs and into the page cache alone.
+            batch_floor "${dd_sync[*]}"
+            floor_one=$(best "$floor_one" "$F1")
+            floor_many=$(best "$floor_many" "$FN")
+            batch_floor ""
+            cache_one=$(best "$cache_one" "$F1")
+            cache_many=$(best "$cache_many" "$FN")
         done
-        printf '%-5s %10.3f %10.3f %10.3f %9s %9s %9s %9s %10.3f %10.3f %9s %9s\n' "$mode" "$one" "$many" "$by_xargs" "$(ratio "$one" "$many")" \
+        printf '%-5s %10.3f %10.3f %10.3f %9s %9s %9s %9s %10.3f %10.3f %9s %9s %9s\n' "$mode" "$one" "$many" "$by_xargs" "$(ratio "$one" "$many")" \
             "$(awk -v k="$many_rss" 'BEGIN { printf "%.1f", k / 1024 }')" \
             "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }')" "$(ratio "$one" "$by_xargs")" \
-            "$floor_one" "$floor_many" "$(ratio "$floor_one" "$floor_many")" "$(ratio "$one_unsynced" "$many_unsynced")"
-        echo "$mode $one $many $many_rss $by_xargs $one_unsynced $many_unsynced $floor_one $floor_many" >>"$batch_results"
+            "$floor_one" "$floor_many" "$(ratio "$floor_one" "$floor_many")" "$(ratio "$cache_one" "$cache_many")" \
+            "$(ratio "$one_unsynced" "$many_unsynced")"
+        echo "$mode $one $many $many_rss $by_xargs $one_unsynced $many_unsynced $floor_one $floor_many $cache_one $cache_many" >>"$batch_results"
     done
 fi
 
@@ -376,14 +389,16 @@ while read -r size mode run_time peak floors gb write_time; do
 done <"$results"
 # Several files at once: at least 0.6 x min(jobs, cores) as fast, at most 8 MB a job.
 want=$(awk -v j="$batch_jobs" -v c="$cores" 'BEGIN { printf "%.2f", 0.6 * (j < c ? j : c) }')
-while read -r mode one many many_rss by_xargs one_unsynced many_unsynced floor_one floor_many; do
+while read -r mode one many many_rss by_xargs one_unsynced many_unsynced floor_one floor_many cache_one cache_many; do
     target "batch, mode $mode: -j $batch_jobs $(ratio "$one" "$many")x as fast as -j 1 (>= ${want}x: 0.6 x min($batch_jobs, $cores cores))" \
         "$(awk -v a="$one" -v b="$many" -v w="$want" 'BEGIN { print (a >= w * b) ? 1 : 0 }')"
     target "batch, mode $mode, fsync a no-op: -j $batch_jobs $(ratio "$one_unsynced" "$many_unsynced")x as fast as -j 1 (>= ${want}x)" \
         "$(awk -v a="$one_unsynced" -v b="$many_unsynced" -v w="$want" 'BEGIN { print (a >= w * b) ? 1 : 0 }')"
-    # What the disk allows: the synced writes of the same files, batch_jobs at once against one
-    # after the other, bound any speed-up of the synced runs.
+    # What the machine allows: the writes of the same files by dd, batch_jobs at once against one
+    # after the other, synced (the pace of the program's own runs, whose outputs go to the disk)
+    # and into the page cache alone (beside the runs with fsync a no-op, which also compute).
     echo "note:    batch, mode $mode: dd writes the batch's files, synced, $(ratio "$floor_one" "$floor_many")x as fast $batch_jobs at once as one after the other ($floor_one s, $floor_many s); -j 1 takes $(ratio "$one" "$floor_one")x and -j $batch_jobs $(ratio "$many" "$floor_many")x those times"
+    echo "note:    batch, mode $mode: dd writes the batch's files into the page cache alone $(ratio "$cache_one" "$cache_many")x as fast $batch_jobs at once as one after the other ($cache_one s, $cache_many s), beside $(ratio "$one_unsynced" "$many_unsynced")x of the runs with fsync a no-op"
     target "batch, mode $mode: -j $batch_jobs peak RSS $(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { printf "%.1f", k / 1024 / j }') MB a job (<= 8 MB)" \
         "$(awk -v k="$many_rss" -v j="$batch_jobs" 'BEGIN { print (k <= 8 * 1024 * j) ? 1 : 0 }')"
     target "batch, mode $mode: -j $batch_jobs at least as fast as $batch_jobs processes by xargs -P ($(ratio "$by_xargs" "$many")x)" \

@@ -22,6 +22,8 @@ grep -Eq '^(met|short): +batch, mode 1: -j 4 ' "$out" || { echo "bench smoke: th
 grep -Eq '^(met|short): +batch, mode 1, fsync a no-op: -j 4 ' "$out" || { echo "bench smoke: no unsynced batch" >&2; exit 1; }
 grep -Eq '^note: +batch, mode 1: dd writes the batch.s files, synced, [0-9.]+x as fast 4 at once' "$out" ||
     { echo "bench smoke: no floor of the batch" >&2; exit 1; }
+grep -Eq '^note: +batch, mode 1: dd writes the batch.s files into the page cache alone [0-9.]+x' "$out" ||
+    { echo "bench smoke: no page cache floor of the batch" >&2; exit 1; }
 # The Leaflet page in Chromium and the two marker file writers, in miniature.
 BENCH_POINTS=2000 BENCH_WRITER_MB=1 BENCH_REPS=1 bench/leaflet.sh | tee "$out"
 grep -q '^Leaflet page of 2000 points' "$out" || { echo "bench smoke: no Leaflet page figures" >&2; exit 1; }
