@@ -5,7 +5,7 @@
 // A thread keeps the blocks it frees for its next file (Plat_BlockCache). Fresh blocks are new
 // mappings whose pages fault in on first use, and every fault, mapping and unmapping of one
 // process queues on the same address-space lock: with several conversions on threads of one
-// process (--jobs) that lock, not the work, set the pace.
+// process (--jobs) the threads waited there, and every file paid the faults again.
 #include <cstddef>
 
 namespace Plat_BlockCache {
