@@ -1,12 +1,13 @@
 // Memory that does not grow with the input: every converter, fed a file a hundred times longer,
-// must not hold more heap at its peak. This binary counts every allocation through its own
-// operator new, so it runs apart from the other tests.
+// must not hold more heap at its peak, its file blocks counted. This binary counts every
+// allocation through its own operator new, so it runs apart from the other tests.
 #include "app/Main_Dispatch.h"
 #include "convert/Bas_MEtoG.h"
 #include "convert/Bas_StoMI.h"
 #include "output/Bas_GoogleEarth.h"
 #include "output/Bas_Gpx.h"
 #include "output/Bas_StoG.h"
+#include "platform/Plat_Block.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ void CountedFree(void* p) {
     std::free(raw);
 }
 
+// The file blocks come aligned to a page: their header takes a whole alignment, so the block
+// after it keeps it.
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    const std::size_t a = static_cast<std::size_t>(align);
+    void* raw = std::aligned_alloc(a, (size + a + a - 1) / a * a);
+    if (!raw) return nullptr;
+    *static_cast<std::size_t*>(raw) = size;
+    gCount.fetch_add(1);
+    std::size_t live = gLive.fetch_add(size) + size;
+    std::size_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(raw) + a;
+}
+
+void CountedAlignedFree(void* p, std::align_val_t align) {
+    if (!p) return;
+    void* raw = static_cast<char*>(p) - static_cast<std::size_t>(align);
+    gLive.fetch_sub(*static_cast<std::size_t*>(raw));
+    std::free(raw);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -60,6 +83,15 @@ void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = CountedAlignedAlloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p, std::align_val_t align) noexcept { CountedAlignedFree(p, align); }
+void operator delete[](void* p, std::align_val_t align) noexcept { CountedAlignedFree(p, align); }
+void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { CountedAlignedFree(p, align); }
+void operator delete[](void* p, std::size_t, std::align_val_t align) noexcept { CountedAlignedFree(p, align); }
 
 namespace {
 
@@ -69,6 +101,9 @@ struct HeapUse {
 };
 
 HeapUse HeapUseOf(const std::function<void()>& call) {
+    // Each call asks for its file blocks afresh, so they are counted in its peak, not lent by
+    // the call before.
+    Plat_BlockCache::releaseAll();
     const std::size_t before = gLive.load();
     const std::size_t count = gCount.load();
     gPeak.store(before);
@@ -199,6 +234,8 @@ TEST_P(FlatMemory, HeapDoesNotGrowWithTheInput) {
         use[k] = HeapUseOf([&] { ok = c.convert(env, path); });
         ASSERT_TRUE(ok) << c.name << ": " << (sink.boxes.empty() ? "" : sink.boxes.back().text);
     }
+    // The file blocks are in the count: an input block or an output buffer at the least.
+    EXPECT_GE(use[0].peak, 256u * 1024) << c.name;
     // A hundred times the records may cost a few buffers more, never a share per record: the
     // large run reads 100,000 records of some 40 bytes or more, 4 MB if they were kept.
     EXPECT_LE(use[1].peak, use[0].peak + 16 * 1024)
