@@ -57,20 +57,17 @@ TEST(BlockCache, AThreadKeepsNoMoreThanItsBound) {
 
 TEST(BlockCache, BlocksStayWithTheThreadThatFreedThem) {
     Plat_BlockCache::releaseAll();
-    char* theirs = nullptr;
     std::size_t keptThere = 0;
+    std::size_t askedHere = Plat_BlockCache::newBlocks();
     std::thread([&] {
-        {
-            Plat_Block b(kMiB);
-            theirs = b.data();
-        }
+        { Plat_Block b(kMiB); }
         keptThere = Plat_BlockCache::keptBytes();
     }).join();
     EXPECT_EQ(keptThere, kMiB);
     EXPECT_EQ(Plat_BlockCache::keptBytes(), 0u);
+    // This thread's block is a new one: the other thread's went with it.
     Plat_Block mine(kMiB);
-    EXPECT_EQ(Plat_BlockCache::keptBytes(), 0u);
-    (void)theirs;
+    EXPECT_EQ(Plat_BlockCache::newBlocks(), askedHere + 1);
 }
 
 // Every mode, twice in one thread: the second conversion runs on the blocks of the first, so a
