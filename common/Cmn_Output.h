@@ -28,8 +28,9 @@ inline constexpr std::uint64_t Cmn_ProgressEvery = 1 << 16;
 //
 // Every output is written as a hidden temporary file beside its name and put in place whole
 // when the step succeeds (synced, then renamed over whatever stood at the name; Plat_OutputFile),
-// and the folder is synced once for all the names of the conversion (Plat_FolderSyncs). So a name holds an old file or the whole new one, never a part, and
-// a failed or interrupted step leaves its outputs' names as they were.
+// and the folder is synced once for all the names of the conversion (Plat_FolderSyncs). So a
+// name holds an old file or the whole new one, never a part, and a failed or interrupted step
+// leaves its outputs' names as they were.
 struct Cmn_OutputPlan {
     std::vector<std::string> outputs;     // written in this order, each put in place at the end
     std::vector<std::string> clearFirst;  // deleted before the outputs are created

@@ -3,9 +3,9 @@
 // a hidden temporary file in the same folder (".<final name>.<random>", created exclusively,
 // readable by the owner only), and only when complete is it synced to the disk, given the mode a
 // new file gets, renamed over the final name and its folder synced (at once, or with the other
-// names of its conversion: Plat_FolderSyncs). Whatever stands at the final
-// name (an old output, a symbolic link) is replaced, never followed or appended to. The
-// temporary file is registered with Plat_Cleanup, so an interrupt removes it.
+// names of its conversion: Plat_FolderSyncs). Whatever stands at the final name (an old output,
+// a symbolic link) is replaced, never followed or appended to. The temporary file is registered
+// with Plat_Cleanup, so an interrupt removes it.
 #include <string>
 #include <sys/types.h>
 #include <utility>
