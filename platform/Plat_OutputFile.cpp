@@ -190,20 +190,17 @@ Plat_FolderSyncs::~Plat_FolderSyncs() {
     tFolderSyncs = outer_;
 }
 
-int Plat_FolderSyncs::syncAll() noexcept {
-    int first = 0;
-    for (const auto& [folder, path] : waiting_) {
-        if (int err = Plat_SyncFolder(folder); err != 0 && first == 0) {
-            first = err;
-            failedPath_ = path;
-        }
-    }
+std::pair<int, std::string> Plat_FolderSyncs::syncAll() noexcept {
+    std::pair<int, std::string> first{0, {}};
+    for (auto& [folder, path] : waiting_)
+        if (int err = Plat_SyncFolder(folder); err != 0 && first.first == 0) first = {err, std::move(path)};
     waiting_.clear();
     return first;
 }
 
 void Plat_FolderSyncs::syncNow() {
-    if (int err = syncAll()) throw Plat_IoError(Plat_IoOp::Write, err, failedPath_);
+    auto [err, path] = syncAll();
+    if (err != 0) throw Plat_IoError(Plat_IoOp::Write, err, path);
 }
 
 void Plat_FolderSyncs::syncWaiting() noexcept {

@@ -81,9 +81,9 @@ public:
     static bool leaveToThread(const std::string& folder, const std::string& path);
 
 private:
-    int syncAll() noexcept;  // the errno of the first failure, else 0
+    // Syncs every waiting folder: the errno of the first that failed and its last file, else 0.
+    std::pair<int, std::string> syncAll() noexcept;
 
     std::vector<std::pair<std::string, std::string>> waiting_;  // folder, the last file put there
-    std::string failedPath_;
     Plat_FolderSyncs* outer_;
 };

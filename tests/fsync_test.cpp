@@ -21,6 +21,14 @@ bool StraceWorks() {
 
 std::string Folder(const std::string& path) { return fs::path(path).parent_path().string(); }
 
+// The start of a command line that runs the program: a fixed clock and time zone, no settings,
+// and the sanitizer's options of the test run with `asanExtra` added.
+std::string CliEnv(const std::string& asanExtra = {}) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
+           std::string(asan ? asan : "") + asanExtra + "' ";
+}
+
 // strace -y lines, read by hand: "fsync(3</dir/.name.x>) = 0", "rename("/a", "/b") = 0" (also
 // renameat, renameat2) and "write(1</dev/...>, "\346...", n) = n".
 bool Succeeded(const std::string& line) {
@@ -83,10 +91,7 @@ TEST_P(FsyncOrder, EachOutputIsSyncedOnceThenRenamedAndTheFolderSyncedOnceAtTheE
     }
     const std::string trace = dir.file("trace.txt");
     // LeakSanitizer cannot work under a tracer; the sanitizer build checks leaks everywhere else.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
-    const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
-                            asanOptions + "' strace -y -o '" + trace +
+    const std::string cmd = CliEnv(":detect_leaks=0") + "strace -y -o '" + trace +
                             "' -e trace=fsync,fdatasync,rename,renameat,renameat2,write -e signal=none '" BRACKENFOLD_CLI_PATH
                             "' --mode " + std::to_string(mode) + " '" + input + "' >'" + dir.file("stdout") + "' 2>/dev/null";
     int raw = std::system(cmd.c_str());
@@ -141,12 +146,9 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     const fs::path work = dir.path / "work";
     fs::create_directories(work);
     const std::string input = dir.write("work/a.log", TestLogOf(20000));
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
     const std::string trace = dir.file("trace.txt");
     auto run = [&] {
-        const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
-                                asanOptions + "' strace -y -o '" + trace +
+        const std::string cmd = CliEnv(":detect_leaks=0") + "strace -y -o '" + trace +
                                 "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat -e signal=none '"
                                 BRACKENFOLD_CLI_PATH "' --mode 1 '" + input + "' >/dev/null 2>&1";
         return std::system(cmd.c_str());
@@ -209,8 +211,7 @@ TEST(FsyncOrder, TheIntermediateIsSyncedOnlyWhenItIsKept) {
     const fs::path other = dir.path / "other";
     fs::create_directories(other);
     const std::string copy = dir.write("other/a.log", TestLogOf(20000));
-    raw = std::system(("env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent '" BRACKENFOLD_CLI_PATH
-                       "' --mode 0 '" + copy + "' >/dev/null 2>&1").c_str());
+    raw = std::system((CliEnv() + "'" BRACKENFOLD_CLI_PATH "' --mode 0 '" + copy + "' >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     const std::string product = (other / fs::path(importText).filename()).string();
     ASSERT_TRUE(fs::exists(product));
@@ -227,11 +228,9 @@ TEST(FsyncOrder, AFolderThatCannotBeSyncedIsAFailureAndTheOutputsStayWhole) {
         fs::create_directories(dir.path / "sound");
         const std::string input = dir.write("eio/a.log", TestLogOf(3000));
         dir.write("sound/a.log", TestLogOf(3000));
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
         auto run = [&](const std::string& folder, bool failing) {
-            const std::string cmd = "env SOURCE_DATE_EPOCH=1247623029 TZ=UTC XDG_CONFIG_HOME=/nonexistent ASAN_OPTIONS='" +
-                                    asanOptions + "' " +
+            // A preloaded library comes before the sanitizer's runtime, which then must not object.
+            const std::string cmd = CliEnv(":verify_asan_link_order=0") +
                                     (failing ? "LD_PRELOAD='" BRACKENFOLD_DIRSYNC_EIO_PATH "' " : "") + "'" BRACKENFOLD_CLI_PATH
                                     "' --mode " + std::to_string(mode) + " '" + dir.file(folder + "/a.log") + "' >'" +
                                     dir.file(folder + ".out") + "' 2>'" + dir.file(folder + ".err") + "'";

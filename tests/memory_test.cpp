@@ -27,8 +27,9 @@ std::atomic<std::size_t> gPeak{0};
 std::atomic<std::size_t> gCount{0};  // allocations made
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-void* CountedAlloc(std::size_t size) {
-    void* raw = std::malloc(size + kHeader);
+// Counts a block of `size` bytes at `raw`, its size kept in the header, and gives the address
+// after a header of `header` bytes.
+void* Counted(void* raw, std::size_t size, std::size_t header) {
     if (!raw) return nullptr;
     *static_cast<std::size_t*>(raw) = size;
     gCount.fetch_add(1);
@@ -36,36 +37,26 @@ void* CountedAlloc(std::size_t size) {
     std::size_t peak = gPeak.load();
     while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
     }
-    return static_cast<char*>(raw) + kHeader;
+    return static_cast<char*>(raw) + header;
 }
 
-void CountedFree(void* p) {
+void* CountedAlloc(std::size_t size) { return Counted(std::malloc(size + kHeader), size, kHeader); }
+
+// Out of line, so the compiler does not pair a free with the operator new it cannot see.
+[[gnu::noinline]] void CountedFree(void* p, std::size_t header = kHeader) {
     if (!p) return;
-    void* raw = static_cast<char*>(p) - kHeader;
+    void* raw = static_cast<char*>(p) - header;
     gLive.fetch_sub(*static_cast<std::size_t*>(raw));
     std::free(raw);
 }
+
+void CountedAlignedFree(void* p, std::align_val_t align) { CountedFree(p, static_cast<std::size_t>(align)); }
 
 // The file blocks come aligned to a page: their header takes a whole alignment, so the block
 // after it keeps it.
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
     const std::size_t a = static_cast<std::size_t>(align);
-    void* raw = std::aligned_alloc(a, (size + a + a - 1) / a * a);
-    if (!raw) return nullptr;
-    *static_cast<std::size_t*>(raw) = size;
-    gCount.fetch_add(1);
-    std::size_t live = gLive.fetch_add(size) + size;
-    std::size_t peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-    }
-    return static_cast<char*>(raw) + a;
-}
-
-void CountedAlignedFree(void* p, std::align_val_t align) {
-    if (!p) return;
-    void* raw = static_cast<char*>(p) - static_cast<std::size_t>(align);
-    gLive.fetch_sub(*static_cast<std::size_t*>(raw));
-    std::free(raw);
+    return Counted(std::aligned_alloc(a, (size + a + a - 1) / a * a), size, a);
 }
 
 }  // namespace
