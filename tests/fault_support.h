@@ -94,13 +94,8 @@ inline long ResetPeakKb() {
 // ignores permission bits), killed after `seconds`. The boxes come back through a pipe.
 inline ChildRun RunInChild(const std::function<void(RecordingSink&)>& drop, const std::string& dir, bool unprivileged,
                            unsigned seconds = 120) {
-    int fds[2];
     ChildRun result;
-    if (::pipe(fds) != 0) return result;
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const ForkedRun run = RunForked([&] {
         ::alarm(seconds);
         if (unprivileged && RunningAsRoot()) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
@@ -116,20 +111,14 @@ inline ChildRun RunInChild(const std::function<void(RecordingSink&)>& drop, cons
                 if (c == '\n') c = ' ';  // CR LF inside a box is already \n
             out += line + "\n";
         }
-        for (std::size_t off = 0; off < out.size();) {
-            ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
-            if (n <= 0) ::_exit(4);
-            off += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
+        return out;
+    });
+    if (run.status == -1) {
+        result.how = "no child started";
+        return result;
     }
-    ::close(fds[1]);
-    std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = run.status;
+    const std::string& all = run.output;
     result.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!result.exitedCleanly)
         result.how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))

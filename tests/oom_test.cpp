@@ -122,12 +122,7 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
 // Runs the drop in a child with allocation `failAt` failing; gives the boxes, "fired" first
 // when that allocation came.
 std::vector<std::string> DropFailingAt(const Case& c, const fs::path& dir, long failAt) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {"no pipe"};
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const ForkedRun run = RunForked([&] {
         OomSink sink;
         sink.boxes.reserve(8);
         Drop(c, dir, sink, failAt);
@@ -137,16 +132,11 @@ std::vector<std::string> DropFailingAt(const Case& c, const fs::path& dir, long 
                 if (ch == '\n' || ch == '\r') ch = ' ';
             out += b + "\n";
         }
-        if (::write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+        return out;
+    });
+    if (run.status == -1) return {"no child started"};
+    const int status = run.status;
+    const std::string& all = run.output;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"the drop crashed: status " + std::to_string(status)};
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < all.size();) {

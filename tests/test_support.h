@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
+#include <functional>
+#include <sys/wait.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,6 +57,37 @@ struct ScratchDir {
         return out;
     }
 };
+
+// Runs `child` in a forked process and gives its exit status (as waitpid tells it) and the text
+// it returned, which comes back through a pipe. The child ends with _exit: 0, or 4 when its text
+// could not be written whole.
+struct ForkedRun {
+    int status = -1;
+    std::string output;
+};
+inline ForkedRun RunForked(const std::function<std::string()>& child) {
+    ForkedRun result;
+    int fds[2];
+    if (::pipe(fds) != 0) return result;
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string out = child();
+        for (std::size_t off = 0; off < out.size();) {
+            ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
+            if (n <= 0) ::_exit(4);
+            off += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.output.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, &result.status, 0);
+    return result;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
