@@ -13,7 +13,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const support = require('./support');
 const leaflet = require('./leaflet-support');
@@ -310,16 +309,7 @@ async function runCase(browser, c) {
 }
 
 async function main() {
-  const argv = process.argv.slice(2);
-  const opt = (name, fallback) => {
-    const k = argv.indexOf(name);
-    return k >= 0 ? argv[k + 1] : fallback;
-  };
-  const cli = path.resolve(opt('--cli', support.defaultCli()));
-  const outDir = path.resolve(opt('--out', '') || fs.mkdtempSync(path.join(os.tmpdir(), 'brackenfold-leaflet-')));
-  fs.mkdirSync(outDir, { recursive: true });
-  const only = opt('--only', null);
-
+  const { cli, outDir, only } = support.pageTestArgs('brackenfold-leaflet-');
   const cases = makeCases().filter((c) => !only || c.name.includes(only));
   for (const c of cases) prepare(c, cli, outDir);
   console.log(`Leaflet pages written to ${outDir}`);
@@ -328,20 +318,7 @@ async function main() {
   console.log(`chromium ${browser.version()}, pages opened from disk`);
   let failed = false;
   try {
-    const queue = cases.slice();
-    const worker = async () => {
-      for (let c = queue.shift(); c; c = queue.shift()) {
-        const problems = await runCase(browser, c);
-        if (problems.length) {
-          failed = true;
-          console.log(`FAIL ${c.name}`);
-          for (const p of problems) console.log(`     ${p}`);
-        } else {
-          console.log(`ok   ${c.name}`);
-        }
-      }
-    };
-    await Promise.all([worker(), worker(), worker()]);
+    failed = !(await support.checkCases(cases, 3, (c) => runCase(browser, c)));
   } finally {
     await browser.close();
   }

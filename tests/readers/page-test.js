@@ -12,7 +12,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const support = require('./support');
 
@@ -289,16 +288,7 @@ function fmtMarkers(list) {
 }
 
 async function main() {
-  const argv = process.argv.slice(2);
-  const opt = (name, fallback) => {
-    const k = argv.indexOf(name);
-    return k >= 0 ? argv[k + 1] : fallback;
-  };
-  const cli = path.resolve(opt('--cli', support.defaultCli()));
-  const outDir = path.resolve(opt('--out', '') || fs.mkdtempSync(path.join(os.tmpdir(), 'brackenfold-pages-')));
-  fs.mkdirSync(outDir, { recursive: true });
-  const only = opt('--only', null);
-
+  const { cli, outDir, only } = support.pageTestArgs('brackenfold-pages-');
   const cases = makeCases().filter((c) => !only || c.name.includes(only));
   for (const c of cases) prepare(c, cli, outDir);
   console.log(`pages written to ${outDir}`);
@@ -308,20 +298,8 @@ async function main() {
   console.log(`chromium ${browser.version()}, serving ${server.origin}`);
   let failed = false;
   try {
-    const queue = cases.slice();
-    const worker = async () => {
-      for (let c = queue.shift(); c; c = queue.shift()) {
-        const problems = await runCase(browser, server, c);
-        if (problems.length) {
-          failed = true;
-          console.log(`FAIL ${c.name} (${c.pageName.toString()})`);
-          for (const p of problems) console.log(`     ${p}`);
-        } else {
-          console.log(`ok   ${c.name}`);
-        }
-      }
-    };
-    await Promise.all([worker(), worker(), worker(), worker()]);
+    failed = !(await support.checkCases(cases, 4, (c) => runCase(browser, server, c),
+      (c) => `${c.name} (${c.pageName.toString()})`));
   } finally {
     await browser.close();
     await server.close();

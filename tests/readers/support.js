@@ -4,6 +4,7 @@
 
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
@@ -195,8 +196,44 @@ function runTool(cmd, args) {
   return r;
 }
 
+// The options of a page test: --cli (the program), --out (where the pages are written; a new
+// folder under the temporary one, named from `tmpPrefix`, when not given) and --only (a part of
+// the names of the cases to run).
+function pageTestArgs(tmpPrefix) {
+  const argv = process.argv.slice(2);
+  const opt = (name, fallback) => {
+    const k = argv.indexOf(name);
+    return k >= 0 ? argv[k + 1] : fallback;
+  };
+  const cli = path.resolve(opt('--cli', defaultCli()));
+  const outDir = path.resolve(opt('--out', '') || fs.mkdtempSync(path.join(os.tmpdir(), tmpPrefix)));
+  fs.mkdirSync(outDir, { recursive: true });
+  return { cli, outDir, only: opt('--only', null) };
+}
+
+// Runs check(c) for every case, `workers` at once; prints "ok" or "FAIL" and the problems of each
+// case under label(c); gives true when every case passed.
+async function checkCases(cases, workers, check, label = (c) => c.name) {
+  let passed = true;
+  const queue = cases.slice();
+  const worker = async () => {
+    for (let c = queue.shift(); c; c = queue.shift()) {
+      const problems = await check(c);
+      if (problems.length) {
+        passed = false;
+        console.log(`FAIL ${label(c)}`);
+        for (const p of problems) console.log(`     ${p}`);
+      } else {
+        console.log(`ok   ${c.name}`);
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: workers }, worker));
+  return passed;
+}
+
 module.exports = {
-  findCases, caseFiles, runTool,
+  findCases, caseFiles, runTool, pageTestArgs, checkCases,
   REPO_DIR, READERS_DIR, FIXED_EPOCH, findOnPath, defaultCli, runCli, readMarkers, startServer,
   launchChromium, routeRequests, isMapsLoader, urlPath, pathBytes, byteString,
 };
