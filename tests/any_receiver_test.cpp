@@ -34,6 +34,27 @@ std::string Lines(const std::vector<std::string>& lines) {
     return s;
 }
 
+// A drop of `log`, as a.log in a folder of its own: its outcome, its boxes and the names left.
+struct LogDrop {
+    ScratchDir dir;
+    RecordingSink sink;
+    DispatchOutcome outcome;
+    LogDrop(const std::string& log, int mode, bool anyNmea) {
+        FixedClock clock;
+        Cmn_Env env{sink, clock};
+        ConversionRequest r;
+        r.DroppedFiles = {dir.write("a.log", log)};
+        r.Mode = static_cast<ConversionMode>(mode);
+        r.AnyNmea = anyNmea;
+        outcome = Main_DispatchDrop(env, r);
+    }
+    std::set<std::string> left() const {
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : dir.files()) names.insert(name);
+        return names;
+    }
+};
+
 }  // namespace
 
 TEST(AnyReceiverLog, EachRuleOnASmallLog) {
@@ -100,21 +121,13 @@ TEST(AnyReceiverLog, EachRuleOnASmallLog) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rule);
-        ScratchDir dir;
-        const std::string input = dir.write("a.log", row.log);
-        RecordingSink sink;
-        FixedClock clock;
-        Cmn_Env env{sink, clock};
-        ConversionRequest r;
-        r.DroppedFiles = {input};
-        r.Mode = static_cast<ConversionMode>(row.mode);
-        r.AnyNmea = true;
-        const DispatchOutcome outcome = Main_DispatchDrop(env, r);
-        ASSERT_EQ(sink.boxes.size(), 1u);
-        const Plat_BoxMessage& box = sink.boxes[0];
+        const LogDrop drop(row.log, row.mode, true);
+        const ScratchDir& dir = drop.dir;
+        const DispatchOutcome& outcome = drop.outcome;
+        ASSERT_EQ(drop.sink.boxes.size(), 1u);
+        const Plat_BoxMessage& box = drop.sink.boxes[0];
         EXPECT_EQ(box.note, row.note);
-        std::set<std::string> left;
-        for (const auto& [name, bytes] : dir.files()) left.insert(name);
+        const std::set<std::string> left = drop.left();
         if (row.lines.empty()) {
             EXPECT_FALSE(outcome.Completed);
             EXPECT_EQ(box.text, Cmn_MsgNoData);
@@ -132,7 +145,7 @@ TEST(AnyReceiverLog, EachRuleOnASmallLog) {
             EXPECT_EQ(left, (std::set<std::string>{"a.log", base + ".htm", base + ".xml", base + ".kml"}));
             EXPECT_EQ(ReadFile(dir.file(base + ".xml")), "<markers>\r\n" + Lines(row.lines) + "</markers>\r\n");
         }
-        EXPECT_EQ(ReadFile(input), row.log) << "the log changed";
+        EXPECT_EQ(ReadFile(dir.file("a.log")), row.log) << "the log changed";
     }
 }
 
@@ -174,22 +187,12 @@ TEST(AnyReceiverLog, WithoutTheOptionTheGpsCs1kReadingStaysAsItIs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        ScratchDir dir;
-        const std::string input = dir.write("a.log", c.log);
-        RecordingSink sink;
-        FixedClock clock;
-        Cmn_Env env{sink, clock};
-        ConversionRequest r;
-        r.DroppedFiles = {input};
-        r.Mode = static_cast<ConversionMode>(c.mode);
-        Main_DispatchDrop(env, r);
-        ASSERT_EQ(sink.boxes.size(), 1u);
-        const std::string& text = sink.boxes[0].text;
+        const LogDrop drop(c.log, c.mode, false);
+        ASSERT_EQ(drop.sink.boxes.size(), 1u);
+        const std::string& text = drop.sink.boxes[0].text;
         EXPECT_EQ(text.substr(0, std::min(text.size(), std::string(c.text).size())), c.text) << text;  // reports add where
-        EXPECT_EQ(sink.boxes[0].note, "");
-        std::set<std::string> left;
-        for (const auto& [name, bytes] : dir.files()) left.insert(name);
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(drop.sink.boxes[0].note, "");
+        EXPECT_EQ(drop.left(), c.left);
     }
     ScratchDir dir;
     dir.write("a.log", kHeader + kSydney);
